@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every test of the project on this machine, installing what is missing first:
+# the sanitized Linux build and its tests, the fuzzers for a bounded time, and the Windows
+# cross-build with its tests under Wine. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/install-deps.sh
+scripts/make-locales.sh build/locales
+
+echo "== Linux: build and test (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
+
+echo "== Fuzzing"
+scripts/fuzz.sh
+
+if [ -x scripts/test-windows.sh ]; then
+  echo "== Windows: cross-build and test under Wine"
+  scripts/test-windows.sh
+fi
