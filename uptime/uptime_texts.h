@@ -25,8 +25,8 @@ std::string RunningTimeLine(std::chrono::milliseconds since_start);
 // The instant at which the system started.
 Instant StartInstant(std::chrono::milliseconds since_start, Instant now);
 
-// " Acceso il :  17/12/2024  alle...:  09:00:00": the start instant written in local time, under the
-// rules in force at that instant, in the user's regional formats (as WithDefaults gives them).
+// " Acceso il :  17/12/2024  alle...:  09:00:00": the start instant written in local time, under
+// the rules in force at that instant, in the user's regional formats (as WithDefaults gives them).
 std::string StartInstantLine(std::chrono::milliseconds since_start, Instant now,
                              const ZoneRules& zone, const RegionalFormats& formats);
 
