@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with Clang and runs each for a bounded time from its seed corpus.
+# Builds the libFuzzer targets with Clang and runs each for a bounded time from its starting inputs.
 # A crash, a hang or a sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,11 +9,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 for target in build/fuzz/fuzz/*_fuzzer; do
   name=$(basename "$target")
-  corpus=build/fuzz/corpus/$name
+  corpus=build/fuzz/found/$name
   mkdir -p "$corpus"
   echo "-- $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 \
-    "$corpus" "fuzz/seeds/$name" 2>build/fuzz/$name.log || {
+    "$corpus" "fuzz/corpus/$name" 2>build/fuzz/$name.log || {
     tail -n 60 "build/fuzz/$name.log"
     exit 1
   }
