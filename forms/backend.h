@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What a native backend (Qt, Win32) provides to the form layer. The backend only creates native
+// peers, draws them where it is told, measures text, describes the screen and delivers events;
+// every rule about layout, scaling, scrolling, keys, showing and errors lives in the shared layer.
+//
+// Coordinates are in the backend's own pixels: physical pixels on Win32, Qt's device-independent
+// pixels on Qt. Text is UTF-8. Event calls into the shared layer never throw.
+namespace velmorin::forms {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int Right() const { return left + width; }
+  int Bottom() const { return top + height; }
+  bool operator==(const Rect&) const = default;
+};
+
+// Thickness of a window's frame around its inner area.
+struct Margins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const Margins&) const = default;
+};
+
+enum class FontStyle { Regular, Bold };
+
+// A font by family name and character height in pixels (the em height, without internal leading).
+struct Font {
+  std::string name;
+  int height = 0;
+  FontStyle style = FontStyle::Regular;
+  bool operator==(const Font&) const = default;
+};
+
+enum class WindowState { Normal, Maximized, Minimized };
+enum class Orientation { Horizontal, Vertical };
+enum class Key { Enter, Space, Escape, Other };
+
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+  bool operator==(const Modifiers&) const = default;
+};
+
+// One scroll bar as the shared layer wants it: content extent, visible extent, first visible
+// pixel (0 .. range - page).
+struct ScrollBar {
+  bool visible = false;
+  int range = 0;
+  int page = 0;
+  int position = 0;
+  bool operator==(const ScrollBar&) const = default;
+};
+
+// ---- Events, delivered by the backend to the shared layer. ----
+
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // The user asked to close the window: close box, system menu, Alt+F4. The backend does not
+  // close or hide the window itself.
+  virtual void CloseRequested() = 0;
+  // The inner area (inside the frame, scroll bars included) changed size, by the user or the
+  // system.
+  virtual void Resized(Size inner) = 0;
+  // The user moved a scroll bar; position is what the bar asks for, the layer clamps it.
+  virtual void Scrolled(Orientation orientation, int position) = 0;
+  // The window became the active window; the layer gives the focus to its control.
+  virtual void Activated() = 0;
+  // The user maximised, minimised or restored the window.
+  virtual void StateChanged(WindowState state) = 0;
+};
+
+class ButtonEvents {
+ public:
+  virtual ~ButtonEvents() = default;
+  // The native button was pressed (mouse, or a key the native control handles itself).
+  virtual void Clicked() = 0;
+  // A key went down while the button has the focus. True: the layer used it (the backend must
+  // then swallow the key, so the native control does not press the button a second time).
+  virtual bool KeyPressed(Key key, Modifiers modifiers) = 0;
+};
+
+class TimerEvents {
+ public:
+  virtual ~TimerEvents() = default;
+  virtual void Tick() = 0;
+};
+
+class ApplicationEvents {
+ public:
+  virtual ~ApplicationEvents() = default;
+  // The system announced a change of the user's settings (regional formats among them).
+  virtual void SettingsChanged() = 0;
+  // The user restored the application after MinimizeApplication.
+  virtual void Restored() = 0;
+};
+
+// ---- Peers, created by the backend, owned by the shared layer's objects. ----
+
+class ControlPeer {
+ public:
+  virtual ~ControlPeer() = default;
+  // Position and size in the window's scrolled viewport (already offset by the scroll position).
+  virtual void SetBounds(const Rect& bounds) = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetFont(const Font& font) = 0;
+};
+
+// A static, one-line text that takes the window's background; never takes the focus. Exposed to
+// assistive technology with its text as its name.
+class LabelPeer : public ControlPeer {};
+
+// A push button; the only control that takes the focus. Exposed with its text as its name.
+class ButtonPeer : public ControlPeer {
+ public:
+  virtual void SetFocus() = 0;
+};
+
+// A top-level window: sizable frame with system menu, minimise and maximise boxes; background the
+// system's button face; created hidden.
+class WindowPeer {
+ public:
+  virtual ~WindowPeer() = default;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // The window's icon (the application's icon, as the backend finds it).
+  virtual void SetIcon() = 0;
+  // Sets the inner area; the frame adds its own size around it.
+  virtual void SetInnerSize(Size inner) = 0;
+  // The frame around the inner area as far as the backend knows it now (may be all 0 before the
+  // window was first shown, where the window manager decides).
+  virtual Margins Frame() const = 0;
+  // Moves the window's outer top-left corner (the frame's), in virtual-screen coordinates.
+  virtual void MoveTo(Point outer) = 0;
+  virtual void Show(WindowState state) = 0;
+  virtual void Hide() = 0;
+  // Shows, hides and sets the two scroll bars; the viewport that holds the controls is the inner
+  // area less the visible bars. Must not report Scrolled for these changes.
+  virtual void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) = 0;
+  // Controls are created as children of the viewport, hidden until the window is shown, stacked
+  // in creation order.
+  virtual std::unique_ptr<LabelPeer> CreateLabel() = 0;
+  virtual std::unique_ptr<ButtonPeer> CreateButton(ButtonEvents& events) = 0;
+};
+
+// A repeating system timer.
+class TimerPeer {
+ public:
+  virtual ~TimerPeer() = default;
+  // Arms (or re-arms) the timer; false when the system refuses it.
+  virtual bool Start(unsigned interval_ms) = 0;
+  virtual void Stop() = 0;
+};
+
+// The backend itself: one per process (see NativePlatform below).
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) = 0;
+  virtual std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) = 0;
+
+  // Density of the primary screen in the backend's pixels per inch.
+  virtual int PixelsPerInch() const = 0;
+  // Height of one line of text in the font (ascent + descent), in pixels.
+  virtual int TextHeight(const Font& font) const = 0;
+  // Width and height of the text drawn on one line in the font.
+  virtual Size TextExtent(const Font& font, const std::string& text) const = 0;
+  // Size of the virtual screen spanning all monitors.
+  virtual Size VirtualScreenSize() const = 0;
+  // Width of a vertical scroll bar (width) and height of a horizontal one (height).
+  virtual Size ScrollBarThickness() const = 0;
+
+  // The show command the program was launched with (SW_* values: 3 maximised, 7 minimised
+  // without activation, anything else normal).
+  virtual int LaunchShowCommand() const = 0;
+  // The text of the application's task-bar entry, where the system has one of its own.
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  // Leaves only the application's task-bar entry, minimised; reports Restored when the user
+  // restores it.
+  virtual void MinimizeApplication() = 0;
+
+  // Runs the event loop until Quit; events go to the peers' sinks and to application.
+  virtual void RunLoop(ApplicationEvents& application) = 0;
+  // Makes RunLoop return once the present event is handled (also when called before RunLoop).
+  virtual void Quit() = 0;
+
+  // A modal box with an error icon and an OK button.
+  virtual void ErrorBox(const std::string& caption, const std::string& text) = 0;
+  // The box for a failure that ended the program; where the system has a console (Linux), the
+  // text also goes to standard error.
+  virtual void FatalErrorBox(const std::string& caption, const std::string& text) = 0;
+  // The executable's file name, as the failure box names it ("velmorin", "project.exe").
+  virtual std::string ModuleName() const = 0;
+  // The address to show for code at address, where the system gives meaningful ones.
+  virtual std::optional<std::uintptr_t> CodeAddress(const void* address) const = 0;
+};
+
+// Defined once by each backend folder: the process's platform, made on first use. Where the
+// system offers no display at all, it says so in one line on standard error and ends the program
+// with exit code 1.
+Platform& NativePlatform();
+
+}  // namespace velmorin::forms
