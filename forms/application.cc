@@ -1,0 +1,107 @@
+#include "forms/application.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "forms/exceptions.h"
+#include "forms/layout.h"
+#include "readings/readings.h"
+
+namespace velmorin::forms {
+
+TApplication::TApplication(Platform& platform)
+    : TComponent(nullptr), platform_(platform), title_(platform.ModuleName()) {}
+
+// The forms, their controls and their timers go with the application.
+TApplication::~TApplication() { DestroyComponents(); }
+
+void TApplication::Initialize() {}
+
+void TApplication::Title(std::string title) {
+  title_ = std::move(title);
+  platform_.SetApplicationTitle(title_);
+}
+
+void TApplication::Run() {
+  if (main_form_ == nullptr) return;
+  switch (LaunchShowFor(platform_.LaunchShowCommand())) {
+    case LaunchShow::Normal:
+      main_form_->ShowState(WindowState::Normal);
+      break;
+    case LaunchShow::Maximized:
+      main_form_->ShowState(WindowState::Maximized);
+      break;
+    case LaunchShow::MinimizedApplication:
+      // The window stays hidden until the user restores the application (Restored).
+      platform_.MinimizeApplication();
+      break;
+  }
+  if (!terminated_) platform_.RunLoop(*this);
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  platform_.Quit();
+}
+
+void TApplication::HandleException(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    ShowException(e);
+  } catch (...) {
+    ShowException(Exception("Unknown failure"));
+  }
+}
+
+void TApplication::ShowException(const std::exception& failure) {
+  try {
+    platform_.ErrorBox(title_, WithFullStop(failure.what()));
+  } catch (...) {
+    // Nothing is left to report a failing box with; the loop goes on.
+  }
+}
+
+void TApplication::SettingsChanged() {
+  Dispatch([] { readings::ReReadUserFormats(); });
+}
+
+void TApplication::Restored() {
+  Dispatch([this] {
+    if (main_form_ != nullptr && !main_form_->Visible()) {
+      main_form_->ShowState(WindowState::Normal);
+    }
+  });
+}
+
+std::string StartupFailureText(const Platform& platform, const std::exception& failure) {
+  const auto* ours = dynamic_cast<const Exception*>(&failure);
+  std::string text = "Exception ";
+  text += ours != nullptr ? ours->ClassName() : "Exception";
+  text += " in module " + platform.ModuleName();
+  if (const auto address = platform.CodeAddress(ours != nullptr ? ours->Address() : nullptr)) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, " at %08llX", static_cast<unsigned long long>(*address));
+    text += hex;
+  }
+  text += ".\n";
+  std::string message = failure.what();
+  if (message.empty() || message.back() != '.') message += '.';
+  return text + message;
+}
+
+int RunProgram(Platform& platform, const std::function<void()>& program) {
+  try {
+    program();
+    return 0;
+  } catch (const std::exception& failure) {
+    platform.FatalErrorBox("Application Error", StartupFailureText(platform, failure));
+  } catch (...) {
+    platform.FatalErrorBox("Application Error",
+                           StartupFailureText(platform, Exception("Unknown failure")));
+  }
+  return 1;
+}
+
+}  // namespace velmorin::forms

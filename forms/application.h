@@ -1,0 +1,72 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "forms/backend.h"
+#include "forms/components.h"
+#include "forms/form.h"
+
+namespace velmorin::forms {
+
+// The application object: owns the forms, runs the event loop, ends when the main form closes,
+// and reports the failures raised while an event is handled.
+class TApplication : public TComponent, private ApplicationEvents {
+ public:
+  explicit TApplication(Platform& platform);
+  ~TApplication() override;
+
+  void Initialize();
+  const std::string& Title() const { return title_; }
+  void Title(std::string title);
+
+  // Creates a form owned by the application; the first one becomes the main form.
+  template <class F>
+  void CreateForm(F*& reference) {
+    F& form = Own<F>(*this);
+    if (main_form_ == nullptr) main_form_ = &form;
+    reference = &form;
+  }
+  TForm* MainForm() const { return main_form_; }
+
+  // Shows the main form as the launch show command asks, then runs the loop until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Reports a failure in the application's error box; EAbort is never shown.
+  void HandleException(std::exception_ptr failure);
+  void ShowException(const std::exception& failure);
+
+  // Runs part of an event's handling; a failure is reported and the loop goes on.
+  template <class F>
+  void Dispatch(F&& work) noexcept {
+    try {
+      work();
+    } catch (...) {
+      HandleException(std::current_exception());
+    }
+  }
+
+  Platform& GetPlatform() const { return platform_; }
+
+ private:
+  void SettingsChanged() override;
+  void Restored() override;
+
+  Platform& platform_;
+  std::string title_;
+  TForm* main_form_ = nullptr;
+  bool terminated_ = false;
+};
+
+// Runs the program's start-up and loop. A failure that escapes it is shown in the
+// "Application Error" box naming its class and the module; the result is the exit code,
+// 0 after a normal end and 1 after such a failure.
+int RunProgram(Platform& platform, const std::function<void()>& program);
+
+// The text of that box for a failure.
+std::string StartupFailureText(const Platform& platform, const std::exception& failure);
+
+}  // namespace velmorin::forms

@@ -1,0 +1,123 @@
+#include "forms/controls.h"
+
+#include <utility>
+
+#include "forms/application.h"
+#include "forms/exceptions.h"
+#include "forms/form.h"
+
+namespace velmorin::forms {
+
+TControl::TControl(TForm& parent, std::unique_ptr<ControlPeer> peer)
+    : TComponent(&parent), parent_(parent), peer_(std::move(peer)) {}
+
+void TControl::SetBounds(const Rect& bounds) {
+  bounds_ = bounds;
+  AdjustSize();
+  parent_.ControlMoved(*this);
+}
+
+void TControl::Resize(Size size) {
+  if (size.width == bounds_.width && size.height == bounds_.height) return;
+  bounds_.width = size.width;
+  bounds_.height = size.height;
+  parent_.ControlMoved(*this);
+}
+
+void TControl::SetCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  peer_->SetText(caption_);
+  AdjustSize();
+}
+
+void TControl::SetFont(Font font) {
+  font_ = std::move(font);
+  peer_->SetFont(font_);
+  AdjustSize();
+}
+
+void TControl::ScaleBy(Scale scale) {
+  Font font = font_;
+  font.height = scale.Apply(font.height);
+  SetFont(std::move(font));
+  SetBounds(scale.Apply(bounds_));
+}
+
+void TControl::Place(Point offset) {
+  peer_->SetBounds(
+      {bounds_.left - offset.x, bounds_.top - offset.y, bounds_.width, bounds_.height});
+}
+
+TLabel::TLabel(TForm& parent) : TControl(parent, parent.Peer().CreateLabel()) {}
+
+void TLabel::AdjustSize() { Resize(Parent().GetPlatform().TextExtent(GetFont(), Caption())); }
+
+// The peer is made before the control is complete; it only keeps the reference to the events.
+TButton::TButton(TForm& parent) : TButton(parent, parent.Peer().CreateButton(*this).release()) {}
+
+TButton::TButton(TForm& parent, ButtonPeer* peer)
+    : TControl(parent, std::unique_ptr<ControlPeer>(peer)), button_peer_(peer) {}
+
+void TButton::Click() {
+  if (on_click_) on_click_(this);
+}
+
+void TButton::SetFocus() { button_peer_->SetFocus(); }
+
+void TButton::ScaleBy(Scale scale) { SetBounds(scale.Apply(BoundsRect())); }
+
+void TButton::Clicked() {
+  Parent().Application().Dispatch([this] { Click(); });
+}
+
+bool TButton::KeyPressed(Key key, Modifiers modifiers) {
+  const bool plain = !modifiers.shift && !modifiers.control && !modifiers.alt;
+  if ((key == Key::Enter && plain) || key == Key::Space) {
+    Parent().Application().Dispatch([this] { Click(); });
+    return true;
+  }
+  return false;
+}
+
+TTimer::TTimer(TForm& owner)
+    : TComponent(&owner), form_(owner), peer_(owner.GetPlatform().CreateTimer(*this)) {}
+
+TTimer::~TTimer() {
+  if (armed_) peer_->Stop();
+}
+
+void TTimer::SetInterval(unsigned interval) {
+  if (interval == interval_) return;
+  interval_ = interval;
+  UpdateTimer();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler) {
+  on_timer_ = std::move(handler);
+  UpdateTimer();
+}
+
+void TTimer::UpdateTimer() {
+  if (armed_) {
+    peer_->Stop();
+    armed_ = false;
+  }
+  if (interval_ == 0 || !enabled_ || !on_timer_) return;
+  if (!peer_->Start(interval_)) throw EOutOfResources("Not enough timers available");
+  armed_ = true;
+}
+
+void TTimer::Tick() {
+  form_.Application().Dispatch([this] {
+    if (on_timer_) on_timer_(this);
+  });
+}
+
+}  // namespace velmorin::forms

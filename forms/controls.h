@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "forms/backend.h"
+#include "forms/components.h"
+#include "forms/layout.h"
+
+namespace velmorin::forms {
+
+class TForm;
+
+// A control on a form: a place in the form's (unscrolled) client coordinates, a caption and a
+// font, shown through its native peer.
+class TControl : public TComponent {
+ public:
+  const Rect& BoundsRect() const { return bounds_; }
+  void SetBounds(const Rect& bounds);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  const Font& GetFont() const { return font_; }
+  void SetFont(Font font);
+  TForm& Parent() const { return parent_; }
+
+  // Grows or shrinks place, size and (for controls with a font of their own) the font.
+  virtual void ScaleBy(Scale scale);
+  // Puts the peer where the control lies in the form's viewport, scrolled by offset.
+  void Place(Point offset);
+
+ protected:
+  TControl(TForm& parent, std::unique_ptr<ControlPeer> peer);
+  // Called after caption or font changed; a label sizes itself to its text here.
+  virtual void AdjustSize() {}
+  void Resize(Size size);
+
+ private:
+  TForm& parent_;
+  std::unique_ptr<ControlPeer> peer_;
+  Rect bounds_;
+  std::string caption_;
+  Font font_;
+};
+
+// A one-line text that sizes itself to its caption (AutoSize).
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TForm& parent);
+
+ protected:
+  void AdjustSize() override;
+};
+
+// A push button: the control that takes the keyboard focus.
+class TButton : public TControl, private ButtonEvents {
+ public:
+  explicit TButton(TForm& parent);
+
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int tab_order) { tab_order_ = tab_order; }
+  void SetOnClick(TNotifyEvent handler) { on_click_ = std::move(handler); }
+  // Presses the button: runs its click handler.
+  void Click();
+  void SetFocus();
+  // Uses the form's font; scaling the form's font is the form's business.
+  void ScaleBy(Scale scale) override;
+
+ private:
+  TButton(TForm& parent, ButtonPeer* peer);
+  void Clicked() override;
+  bool KeyPressed(Key key, Modifiers modifiers) override;
+
+  ButtonPeer* button_peer_;
+  int tab_order_ = 0;
+  TNotifyEvent on_click_;
+};
+
+// A repeating timer, armed whenever it is enabled, has an interval and a tick handler.
+class TTimer : public TComponent, private TimerEvents {
+ public:
+  explicit TTimer(TForm& owner);
+  ~TTimer() override;
+
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned interval);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Binding the handler arms the timer at once; EOutOfResources when the system refuses it.
+  void SetOnTimer(TNotifyEvent handler);
+
+ private:
+  void Tick() override;
+  void UpdateTimer();
+
+  TForm& form_;
+  std::unique_ptr<TimerPeer> peer_;
+  unsigned interval_ = 1000;
+  bool enabled_ = true;
+  bool armed_ = false;
+  TNotifyEvent on_timer_;
+};
+
+}  // namespace velmorin::forms

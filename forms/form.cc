@@ -1,0 +1,183 @@
+#include "forms/form.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "forms/application.h"
+#include "forms/exceptions.h"
+
+namespace velmorin::forms {
+
+FieldBase::FieldBase(TForm* form, const char* name) : name_(name) { form->RegisterField(*this); }
+
+void FieldBase::BindComponent(TComponent& component) {
+  if (component_ != nullptr) throw Exception("Field " + std::string(name_) + " is bound twice");
+  component_ = &component;
+}
+
+TForm::TForm(TApplication& application)
+    : TComponent(&application),
+      application_(application),
+      platform_(application.GetPlatform()),
+      peer_(platform_.CreateWindow(*this)) {}
+
+// The controls' peers go before the window's.
+TForm::~TForm() { DestroyComponents(); }
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  peer_->SetCaption(caption_);
+}
+
+void TForm::SetDesignBounds(const Rect& outer) {
+  design_bounds_ = outer;
+  place_ = {outer.left, outer.top};
+}
+
+void TForm::SetFont(Font font) { font_ = std::move(font); }
+
+TLabel& TForm::CreateLabel() {
+  TLabel& label = Own<TLabel>(*this);
+  controls_.push_back(&label);
+  return label;
+}
+
+TButton& TForm::CreateButton() {
+  TButton& button = Own<TButton>(*this);
+  controls_.push_back(&button);
+  button.SetFont(font_);
+  return button;
+}
+
+TTimer& TForm::CreateTimer() { return Own<TTimer>(*this); }
+
+void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
+  for (const FieldBase* field : fields_) {
+    if (!field->Bound()) {
+      throw EReadError("Error reading " + Name() + "." + field->Name() +
+                       ": No control of that name");
+    }
+  }
+
+  const ScreenScaling scaling =
+      ScaleForScreen(font_, design_pixels_per_inch, design_text_height, platform_);
+  font_ = scaling.window_font;
+  scale_ = scaling.controls;
+  for (TControl* control : controls_) {
+    if (auto* button = dynamic_cast<TButton*>(control)) button->SetFont(font_);
+    if (scale_ != Scale{}) control->ScaleBy(scale_);
+  }
+
+  const Size design_inner = ClassicInnerSize({design_bounds_.width, design_bounds_.height});
+  inner_ = scale_.Apply(design_inner);
+  peer_->SetInnerSize(inner_);
+  peer_->MoveTo(place_);
+  peer_->SetIcon();
+  loaded_ = true;
+  for (TControl* control : controls_) control->Place(offset_);
+  UpdateScrollBars(offset_);
+}
+
+void TForm::ShowState(WindowState state) {
+  if (!visible_) {
+    if (!shown_before_ && position_ == TPosition::poDesktopCenter) {
+      const Margins frame = peer_->Frame();
+      const Size outer{inner_.width + frame.left + frame.right,
+                       inner_.height + frame.top + frame.bottom};
+      place_ = DesktopCenter(platform_.VirtualScreenSize(), outer);
+      peer_->MoveTo(place_);
+    }
+    shown_before_ = true;
+    // Before the window is on screen, so that it never shows what it held before.
+    application_.Dispatch([this] {
+      if (on_show_) on_show_(this);
+    });
+    visible_ = true;
+  }
+  state_ = state;
+  peer_->Show(state);
+  FocusControl();
+}
+
+void TForm::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  peer_->Hide();
+}
+
+void TForm::Close() {
+  if (application_.MainForm() == this) {
+    application_.Terminate();
+  } else {
+    Hide();
+  }
+}
+
+Rect TForm::BoundsRect() const {
+  const Margins frame = peer_->Frame();
+  return {place_.x, place_.y, inner_.width + frame.left + frame.right,
+          inner_.height + frame.top + frame.bottom};
+}
+
+void TForm::ControlMoved(TControl& control) {
+  if (!loaded_) return;  // Loaded places everything once the inner area is known.
+  control.Place(offset_);
+  UpdateScrollBars(offset_);
+}
+
+void TForm::UpdateScrollBars(Point wanted) {
+  Size content;
+  for (const TControl* control : controls_) {
+    content.width = std::max(content.width, control->BoundsRect().Right());
+    content.height = std::max(content.height, control->BoundsRect().Bottom());
+  }
+  const ScrollLayout layout =
+      LayOutScrollBars(inner_, content, platform_.ScrollBarThickness(), wanted);
+  if (layout.horizontal != horizontal_ || layout.vertical != vertical_) {
+    horizontal_ = layout.horizontal;
+    vertical_ = layout.vertical;
+    peer_->SetScrollBars(horizontal_, vertical_);
+  }
+  if (layout.offset != offset_) {
+    offset_ = layout.offset;
+    for (TControl* control : controls_) control->Place(offset_);
+  }
+}
+
+void TForm::FocusControl() {
+  TButton* first = nullptr;
+  for (TControl* control : controls_) {
+    auto* button = dynamic_cast<TButton*>(control);
+    if (button != nullptr && (first == nullptr || button->TabOrder() < first->TabOrder())) {
+      first = button;
+    }
+  }
+  if (first != nullptr) first->SetFocus();
+}
+
+void TForm::CloseRequested() {
+  application_.Dispatch([this] { Close(); });
+}
+
+void TForm::Resized(Size inner) {
+  application_.Dispatch([&] {
+    inner_ = inner;
+    UpdateScrollBars(offset_);
+  });
+}
+
+void TForm::Scrolled(Orientation orientation, int position) {
+  application_.Dispatch([&] {
+    Point wanted = offset_;
+    (orientation == Orientation::Horizontal ? wanted.x : wanted.y) = position;
+    UpdateScrollBars(wanted);
+  });
+}
+
+void TForm::Activated() {
+  application_.Dispatch([this] { FocusControl(); });
+}
+
+void TForm::StateChanged(WindowState state) { state_ = state; }
+
+}  // namespace velmorin::forms

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "forms/backend.h"
+
+// The layer's rules for sizes, places, scroll bars and message texts, as plain functions.
+namespace velmorin::forms {
+
+// value × numerator / denominator, rounded half away from zero, as the system's MulDiv does.
+int MulDiv(int value, int numerator, int denominator);
+
+// A ratio by which positions, sizes and fonts are scaled.
+struct Scale {
+  int numerator = 1;
+  int denominator = 1;
+  int Apply(int value) const { return MulDiv(value, numerator, denominator); }
+  Rect Apply(const Rect& r) const {
+    return {Apply(r.left), Apply(r.top), Apply(r.width), Apply(r.height)};
+  }
+  Size Apply(const Size& s) const { return {Apply(s.width), Apply(s.height)}; }
+  bool operator==(const Scale&) const = default;
+};
+
+// Controls are laid out for a window font of a given text height at a given density. On this
+// screen the window font grows with the density; if its text height then differs from the
+// layout's, the controls grow by the ratio of the two heights.
+struct ScreenScaling {
+  Font window_font;
+  Scale controls;
+};
+ScreenScaling ScaleForScreen(const Font& design_font, int design_pixels_per_inch,
+                             int design_text_height, const Platform& platform);
+
+// The inner area that a window of the given outer size had under the classic sizable frame
+// (4-pixel border, 19-pixel caption) the layout was drawn with. Today's frames differ, so the
+// layer keeps the inner area and lets the frame add its own size.
+Size ClassicInnerSize(Size outer);
+
+// Left and top of a window of the given outer size centred on the virtual screen, never less
+// than 0.
+Point DesktopCenter(Size virtual_screen, Size outer);
+
+// Which scroll bars a window shows when its controls reach to content (right and bottom edges,
+// in unscrolled coordinates), and where they stand, starting from the wanted offset.
+struct ScrollLayout {
+  ScrollBar horizontal;
+  ScrollBar vertical;
+  Point offset;
+};
+ScrollLayout LayOutScrollBars(Size inner, Size content, Size thickness, Point wanted);
+
+// The application's error box: a full stop is added when the last byte sorts after '.'.
+std::string WithFullStop(std::string message);
+
+// What the launch show command asks of the main window.
+enum class LaunchShow { Normal, Maximized, MinimizedApplication };
+LaunchShow LaunchShowFor(int show_command);
+
+}  // namespace velmorin::forms
