@@ -1,4 +1,12 @@
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # Debian ships GoogleTest for the host only, with its sources: build those with the cross compiler.
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # Its own CMake defines GTest::gtest and GTest::gtest_main, the names that find_package gives.
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 # velmorin_add_test(NAME SOURCES src... [LIBRARIES lib...] [ENVIRONMENT VAR=value...])
 # One GoogleTest executable, registered with CTest as one test of the same name.

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
   appstream desktop-file-utils dpkg-dev file lintian
-  g++-mingw-w64-x86-64 wine wine64
+  g++-mingw-w64-x86-64 wine wine64 tzdata
 )
 
 missing=()
