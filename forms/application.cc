@@ -80,7 +80,10 @@ std::string StartupFailureText(const Platform& platform, const std::exception& f
   std::string text = "Exception ";
   text += ours != nullptr ? ours->ClassName() : "Exception";
   text += " in module " + platform.ModuleName();
-  if (const auto address = platform.CodeAddress(ours != nullptr ? ours->Address() : nullptr)) {
+  const auto address = ours != nullptr && ours->Address() != nullptr
+                           ? platform.CodeAddress(ours->Address())
+                           : std::nullopt;
+  if (address) {
     char hex[32];
     std::snprintf(hex, sizeof hex, " at %08llX", static_cast<unsigned long long>(*address));
     text += hex;

@@ -1,0 +1,250 @@
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/backend.h"
+
+// A backend that draws nothing: it records what the form layer asks of it and lets a test
+// deliver events, so that the shared behaviour can be checked without a display.
+namespace velmorin::forms::testing {
+
+class FakeWindow;
+
+// What a label's or a button's peer was told, and the events it can deliver.
+class FakeControl {
+ public:
+  FakeControl(FakeWindow& window, ButtonEvents* events) : window_(window), events_(events) {}
+  FakeControl(const FakeControl&) = delete;
+  FakeControl& operator=(const FakeControl&) = delete;
+  virtual ~FakeControl();
+
+  // Events, as the native control would deliver them.
+  void Click() { events_->Clicked(); }
+  bool Key(Key key, Modifiers modifiers = {}) { return events_->KeyPressed(key, modifiers); }
+
+  bool IsButton() const { return events_ != nullptr; }
+
+  Rect bounds;
+  std::string text;
+  Font font;
+  // Every text the control held while its window was visible.
+  std::vector<std::string> texts_on_screen;
+
+ protected:
+  void Text(const std::string& new_text);
+  void Focus();
+
+ private:
+  FakeWindow& window_;
+  ButtonEvents* events_;
+};
+
+class FakeLabel final : public LabelPeer, public FakeControl {
+ public:
+  using FakeControl::FakeControl;
+  void SetBounds(const Rect& new_bounds) override { bounds = new_bounds; }
+  void SetText(const std::string& new_text) override { Text(new_text); }
+  void SetFont(const Font& new_font) override { font = new_font; }
+};
+
+class FakeButton final : public ButtonPeer, public FakeControl {
+ public:
+  using FakeControl::FakeControl;
+  void SetBounds(const Rect& new_bounds) override { bounds = new_bounds; }
+  void SetText(const std::string& new_text) override { Text(new_text); }
+  void SetFont(const Font& new_font) override { font = new_font; }
+  void SetFocus() override { Focus(); }
+};
+
+class FakeWindow : public WindowPeer {
+ public:
+  FakeWindow(WindowEvents& events, std::vector<FakeWindow*>& registry)
+      : events_(events), registry_(registry) {
+    registry_.push_back(this);
+  }
+  // Controls still alive would touch this window when destroyed: AddressSanitizer tells.
+  ~FakeWindow() override { std::erase(registry_, this); }
+
+  void SetCaption(const std::string& new_caption) override { caption = new_caption; }
+  void SetIcon() override { has_icon = true; }
+  void SetInnerSize(Size new_inner) override { inner = new_inner; }
+  Margins Frame() const override { return frame; }
+  void MoveTo(Point outer) override {
+    place = outer;
+    ++moves;
+  }
+  void Show(WindowState new_state) override {
+    visible = true;
+    state = new_state;
+    ++shows;
+    for (FakeControl* control : controls) control->texts_on_screen.push_back(control->text);
+  }
+  void Hide() override { visible = false; }
+  void SetScrollBars(const ScrollBar& h, const ScrollBar& v) override {
+    horizontal = h;
+    vertical = v;
+  }
+  std::unique_ptr<LabelPeer> CreateLabel() override {
+    auto label = std::make_unique<FakeLabel>(*this, nullptr);
+    controls.push_back(label.get());
+    return label;
+  }
+  std::unique_ptr<ButtonPeer> CreateButton(ButtonEvents& events) override {
+    auto button = std::make_unique<FakeButton>(*this, &events);
+    controls.push_back(button.get());
+    return button;
+  }
+
+  // Events, as the system would deliver them.
+  void RequestClose() { events_.CloseRequested(); }
+  void Resize(Size new_inner) {
+    inner = new_inner;
+    events_.Resized(new_inner);
+  }
+  void Scroll(Orientation orientation, int position) { events_.Scrolled(orientation, position); }
+  void Activate() { events_.Activated(); }
+
+  FakeControl* Control(std::size_t index) const { return controls.at(index); }
+
+  std::string caption;
+  bool has_icon = false;
+  Size inner;
+  Margins frame{8, 31, 8, 8};
+  Point place;
+  int moves = 0;
+  bool visible = false;
+  int shows = 0;
+  WindowState state = WindowState::Normal;
+  ScrollBar horizontal;
+  ScrollBar vertical;
+  std::vector<FakeControl*> controls;  // in creation (stacking) order
+  FakeControl* focused = nullptr;
+
+ private:
+  WindowEvents& events_;
+  std::vector<FakeWindow*>& registry_;
+};
+
+inline FakeControl::~FakeControl() {
+  std::erase(window_.controls, this);
+  if (window_.focused == this) window_.focused = nullptr;
+}
+
+inline void FakeControl::Text(const std::string& new_text) {
+  text = new_text;
+  if (window_.visible) texts_on_screen.push_back(text);
+}
+
+inline void FakeControl::Focus() { window_.focused = this; }
+
+class FakeTimer : public TimerPeer {
+ public:
+  FakeTimer(TimerEvents& events, bool refuse, std::vector<FakeTimer*>& registry)
+      : events_(events), refuse_(refuse), registry_(registry) {
+    registry_.push_back(this);
+  }
+  ~FakeTimer() override { std::erase(registry_, this); }
+
+  bool Start(unsigned interval_ms) override {
+    if (refuse_) return false;
+    armed = true;
+    interval = interval_ms;
+    return true;
+  }
+  void Stop() override { armed = false; }
+
+  void Tick() { events_.Tick(); }
+
+  bool armed = false;
+  unsigned interval = 0;
+
+ private:
+  TimerEvents& events_;
+  bool refuse_;
+  std::vector<FakeTimer*>& registry_;
+};
+
+struct Box {
+  std::string caption;
+  std::string text;
+  bool operator==(const Box&) const = default;
+};
+
+class FakePlatform : public Platform {
+ public:
+  std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override {
+    return std::make_unique<FakeWindow>(events, windows);
+  }
+  std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override {
+    return std::make_unique<FakeTimer>(events, refuse_timers, timers);
+  }
+  int PixelsPerInch() const override { return pixels_per_inch; }
+  int TextHeight(const Font& font) const override { return text_height(font); }
+  // Every character as wide as half the font's height.
+  Size TextExtent(const Font& font, const std::string& text) const override {
+    return {static_cast<int>(text.size()) * font.height / 2, TextHeight(font)};
+  }
+  Size VirtualScreenSize() const override { return virtual_screen; }
+  Size ScrollBarThickness() const override { return scroll_bar_thickness; }
+  int LaunchShowCommand() const override { return show_command; }
+  void SetApplicationTitle(const std::string& title) override { application_title = title; }
+  void MinimizeApplication() override { application_minimized = true; }
+
+  // Delivers the posted events in order until Quit or until none is left.
+  void RunLoop(ApplicationEvents& application) override {
+    application_events = &application;
+    ++loops;
+    while (!quit && !posted.empty()) {
+      auto event = std::move(posted.front());
+      posted.pop_front();
+      event();
+    }
+    application_events = nullptr;
+  }
+  void Quit() override { quit = true; }
+  void ErrorBox(const std::string& caption, const std::string& text) override {
+    boxes.push_back({caption, text});
+  }
+  void FatalErrorBox(const std::string& caption, const std::string& text) override {
+    fatal_boxes.push_back({caption, text});
+  }
+  std::string ModuleName() const override { return "velmorin"; }
+  std::optional<std::uintptr_t> CodeAddress(const void* address) const override {
+    if (!gives_addresses) return std::nullopt;
+    return reinterpret_cast<std::uintptr_t>(address);
+  }
+
+  void Post(std::function<void()> event) { posted.push_back(std::move(event)); }
+  FakeWindow& Window(std::size_t index = 0) const { return *windows.at(index); }
+  FakeTimer& Timer(std::size_t index = 0) const { return *timers.at(index); }
+
+  // Settings a test may change before the forms are made.
+  int pixels_per_inch = 96;
+  std::function<int(const Font&)> text_height = [](const Font& font) { return font.height + 2; };
+  Size virtual_screen{1920, 1080};
+  Size scroll_bar_thickness{17, 17};
+  int show_command = 1;
+  bool refuse_timers = false;
+  bool gives_addresses = false;
+
+  // What the layer did.
+  std::vector<FakeWindow*> windows;
+  std::vector<FakeTimer*> timers;
+  std::string application_title;
+  bool application_minimized = false;
+  std::deque<std::function<void()>> posted;
+  ApplicationEvents* application_events = nullptr;
+  int loops = 0;
+  bool quit = false;
+  std::vector<Box> boxes;
+  std::vector<Box> fatal_boxes;
+};
+
+}  // namespace velmorin::forms::testing

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/exceptions.h"
+#include "forms/form_description.h"
+#include "tests/forms/fake_platform.h"
+
+// The form layer's shared behaviour, on a small form of the same shape as the program's and on
+// the fake backend.
+namespace velmorin::forms {
+namespace {
+
+using testing::Box;
+using testing::FakePlatform;
+
+class TTestForm : public TForm {
+ public:
+  explicit TTestForm(TApplication& owner);
+
+  VELMORIN_FIELD(TLabel, TopLabel);
+  VELMORIN_FIELD(TButton, OkButton);
+  VELMORIN_FIELD(TTimer, Timer);
+
+  void TimerTimer(TObject* sender) {
+    senders.push_back(sender);
+    if (!tick_failure.empty()) throw Exception(tick_failure);
+    if (abort_tick) throw EAbort("silent");
+    TopLabel->SetCaption("tick " + std::to_string(++ticks));
+  }
+  void OkButtonClick(TObject* /*sender*/) { Close(); }
+  void FormShow(TObject* /*sender*/) {
+    if (!show_failure.empty()) throw std::runtime_error(show_failure);
+    TopLabel->SetCaption("shown");
+  }
+
+  int ticks = 0;
+  std::vector<TObject*> senders;
+  std::string tick_failure;
+  bool abort_tick = false;
+  std::string show_failure;
+};
+
+#define MEMBER(name) VELMORIN_MEMBER(TTestForm, name)
+
+FormDescription<TTestForm> TestDescription() {
+  return {
+      .name = "TestForm",
+      .bounds = {340, 375, 385, 118},
+      .caption = "Test....",
+      .font = {"MS Sans Serif", 11, FontStyle::Regular},
+      .position = TPosition::poDesktopCenter,
+      .on_show = MEMBER(FormShow),
+      .controls =
+          {
+              LabelDescription<TTestForm>{.field = MEMBER(TopLabel),
+                                          .bounds = {16, 8, 51, 19},
+                                          .caption = "Label1",
+                                          .font = {"Arial", 16, FontStyle::Bold}},
+              ButtonDescription<TTestForm>{.field = MEMBER(OkButton),
+                                           .bounds = {264, 56, 75, 25},
+                                           .caption = "Chiudi",
+                                           .on_click = MEMBER(OkButtonClick)},
+              TimerDescription<TTestForm>{.field = MEMBER(Timer), .on_timer = MEMBER(TimerTimer)},
+          },
+  };
+}
+
+// Which description the next TTestForm reads; tests change it to break the binding.
+FormDescription<TTestForm> next_description = TestDescription();
+
+TTestForm::TTestForm(TApplication& owner) : TForm(owner) { ReadForm(*this, next_description); }
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { next_description = TestDescription(); }
+
+  TTestForm& Create() {
+    app.CreateForm(form);
+    return *form;
+  }
+  testing::FakeWindow& Window() { return platform.Window(); }
+  testing::FakeControl& LabelPeer() { return *Window().Control(0); }
+  testing::FakeControl& ButtonPeer() { return *Window().Control(1); }
+
+  FakePlatform platform;
+  TApplication app{platform};
+  TTestForm* form = nullptr;
+};
+
+TEST_F(FormTest, CreatesControlsInOrderBindsThemAndStaysHidden) {
+  Create();
+  ASSERT_EQ(Window().controls.size(), 2u);
+  EXPECT_EQ(form->TopLabel->Name(), "TopLabel");
+  EXPECT_EQ(form->OkButton->Name(), "OkButton");
+  EXPECT_EQ(form->Timer->Name(), "Timer");
+  EXPECT_EQ(LabelPeer().text, "Label1");
+  EXPECT_FALSE(LabelPeer().IsButton());
+  EXPECT_EQ(ButtonPeer().text, "Chiudi");
+  EXPECT_TRUE(ButtonPeer().IsButton());
+  EXPECT_EQ(Window().caption, "Test....");
+  EXPECT_TRUE(Window().has_icon);
+  EXPECT_FALSE(Window().visible);
+  EXPECT_EQ(Window().place, (Point{340, 375}));
+  EXPECT_EQ(app.MainForm(), form);
+  // The timer is armed by binding its handler, before anything is shown.
+  EXPECT_TRUE(platform.Timer().armed);
+  EXPECT_EQ(platform.Timer().interval, 1000u);
+}
+
+TEST_F(FormTest, ARefusedTimerFailsTheReadingWithTheTimersNameAndLeavesNothing) {
+  platform.refuse_timers = true;
+  try {
+    Create();
+    FAIL() << "no failure";
+  } catch (const EReadError& failure) {
+    EXPECT_EQ(failure.Message(), "Error reading Timer.OnTimer: Not enough timers available");
+    EXPECT_STREQ(failure.ClassName(), "EReadError");
+  }
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(app.MainForm(), nullptr);
+  EXPECT_TRUE(platform.windows.empty());
+  EXPECT_TRUE(platform.timers.empty());
+}
+
+TEST_F(FormTest, AFieldWithoutControlIsAnErrorNamingFormAndField) {
+  next_description.controls.pop_back();  // no Timer
+  try {
+    Create();
+    FAIL() << "no failure";
+  } catch (const EReadError& failure) {
+    EXPECT_EQ(failure.Message(), "Error reading TestForm.Timer: No control of that name");
+  }
+  EXPECT_TRUE(platform.windows.empty());
+}
+
+TEST_F(FormTest, AControlWithoutFieldOrBoundTwiceIsAnErrorNamingIt) {
+  std::get<LabelDescription<TTestForm>>(next_description.controls[0]).field.member = nullptr;
+  EXPECT_THROW(
+      {
+        try {
+          Create();
+        } catch (const EReadError& failure) {
+          EXPECT_EQ(failure.Message(), "Error reading TopLabel.Name: Field TopLabel not found");
+          throw;
+        }
+      },
+      EReadError);
+
+  next_description = TestDescription();
+  next_description.controls.push_back(next_description.controls[0]);
+  EXPECT_THROW(
+      {
+        try {
+          Create();
+        } catch (const EReadError& failure) {
+          EXPECT_EQ(failure.Message(),
+                    "Error reading TopLabel.Name: Field TopLabel is bound twice");
+          throw;
+        }
+      },
+      EReadError);
+  EXPECT_TRUE(platform.windows.empty());
+}
+
+TEST_F(FormTest, ShowRunsTheShowHandlerBeforeTheWindowIsVisible) {
+  Create();
+  app.Run();
+  EXPECT_TRUE(Window().visible);
+  EXPECT_EQ(LabelPeer().texts_on_screen, std::vector<std::string>{"shown"});
+  EXPECT_EQ(Window().focused, &ButtonPeer());
+}
+
+TEST_F(FormTest, CentresOnTheVirtualScreenAtFirstShowOnly) {
+  platform.virtual_screen = {3840, 1200};
+  Create();
+  const Size inner = Window().inner;
+  app.Run();
+  const Size outer{inner.width + 16, inner.height + 39};  // the fake frame
+  EXPECT_EQ(Window().place, (Point{(3840 - outer.width) / 2, (1200 - outer.height) / 2}));
+  EXPECT_EQ(form->BoundsRect(),
+            (Rect{Window().place.x, Window().place.y, outer.width, outer.height}));
+
+  const int moves = Window().moves;
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(Window().moves, moves);
+}
+
+TEST_F(FormTest, ShowCommandsMaximiseMinimiseOrShowNormally) {
+  platform.show_command = 3;
+  Create();
+  app.Run();
+  EXPECT_EQ(Window().state, WindowState::Maximized);
+  EXPECT_TRUE(Window().visible);
+}
+
+TEST_F(FormTest, LaunchedMinimisedTheWindowWaitsForTheRestore) {
+  platform.show_command = 7;
+  Create();
+  platform.Post([&] {
+    EXPECT_TRUE(platform.application_minimized);
+    EXPECT_FALSE(Window().visible);
+    EXPECT_EQ(LabelPeer().text, "Label1");
+    platform.application_events->Restored();
+    EXPECT_TRUE(Window().visible);
+    EXPECT_EQ(Window().state, WindowState::Normal);
+  });
+  app.Run();
+  EXPECT_EQ(LabelPeer().texts_on_screen, std::vector<std::string>{"shown"});
+}
+
+TEST_F(FormTest, TicksRunTheHandlerWithTheTimerAsSender) {
+  Create();
+  platform.Post([&] { platform.Timer().Tick(); });
+  platform.Post([&] { platform.Timer().Tick(); });
+  app.Run();
+  EXPECT_EQ(LabelPeer().text, "tick 2");
+  EXPECT_EQ(form->senders, (std::vector<TObject*>{form->Timer.get(), form->Timer.get()}));
+}
+
+TEST_F(FormTest, AFailureInAnEventIsBoxedAndTheLoopGoesOn) {
+  app.Title("Velmorin");
+  Create();
+  form->tick_failure = "Disk full";
+  platform.Post([&] { platform.Timer().Tick(); });
+  platform.Post([&] {
+    form->tick_failure.clear();
+    form->abort_tick = true;
+    platform.Timer().Tick();
+  });
+  platform.Post([&] {
+    form->abort_tick = false;
+    platform.Timer().Tick();
+  });
+  app.Run();
+  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"Velmorin", "Disk full."}}));
+  EXPECT_EQ(LabelPeer().text, "tick 1");
+  EXPECT_TRUE(platform.Timer().armed);
+}
+
+TEST_F(FormTest, AFailingShowHandlerIsBoxedAndTheWindowShownAllTheSame) {
+  app.Title("Velmorin");
+  Create();
+  form->show_failure = "Access violation!";
+  app.Run();
+  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"Velmorin", "Access violation!"}}));
+  EXPECT_TRUE(Window().visible);
+  EXPECT_TRUE(platform.Timer().armed);
+}
+
+TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
+  struct Way {
+    const char* what;
+    std::function<void(testing::FakeWindow&)> close;
+  };
+  for (const Way& way : {
+           Way{"click", [](testing::FakeWindow& w) { w.Control(1)->Click(); }},
+           Way{"Enter", [](testing::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Enter)); }},
+           Way{"Space", [](testing::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Space)); }},
+           Way{"close box", [](testing::FakeWindow& w) { w.RequestClose(); }},
+       }) {
+    FakePlatform platform;
+    TApplication app{platform};
+    TTestForm* form = nullptr;
+    next_description = TestDescription();
+    app.CreateForm(form);
+    platform.Post([&] { way.close(platform.Window()); });
+    platform.Post([&] { ADD_FAILURE() << way.what << ": the loop went on"; });
+    app.Run();
+    EXPECT_TRUE(platform.quit) << way.what;
+    EXPECT_TRUE(app.Terminated()) << way.what;
+  }
+}
+
+TEST_F(FormTest, OnlyPlainEnterAndSpacePressTheButton) {
+  Create();
+  struct Case {
+    Key key;
+    Modifiers modifiers;
+    bool presses;
+  };
+  for (const Case& c : {
+           Case{Key::Escape, {}, false},
+           Case{Key::Enter, {.shift = true}, false},
+           Case{Key::Enter, {.control = true}, false},
+           Case{Key::Enter, {.alt = true}, false},
+           Case{Key::Other, {}, false},
+       }) {
+    EXPECT_EQ(ButtonPeer().Key(c.key, c.modifiers), c.presses);
+  }
+  EXPECT_FALSE(app.Terminated());
+}
+
+TEST_F(FormTest, ActivationGivesTheFocusToTheButton) {
+  Create();
+  app.Run();
+  Window().focused = nullptr;
+  Window().Activate();
+  EXPECT_EQ(Window().focused, &ButtonPeer());
+}
+
+TEST_F(FormTest, TheInnerAreaIsTheClassicOneScaledLikeTheControls) {
+  platform.pixels_per_inch = 144;
+  platform.text_height = [](const Font& font) { return font.height + 3; };  // 17 -> 20
+  Create();
+  EXPECT_EQ(form->ControlScale(), (Scale{20, 13}));
+  EXPECT_EQ(Window().inner, (Size{580, 140}));  // 377 x 91 × 20/13
+  EXPECT_EQ(ButtonPeer().bounds, (Rect{406, 86, 115, 38}));
+  EXPECT_EQ(ButtonPeer().font, (Font{"MS Sans Serif", 17, FontStyle::Regular}));
+  EXPECT_EQ(LabelPeer().font, (Font{"Arial", 25, FontStyle::Bold}));
+  EXPECT_EQ(LabelPeer().bounds.left, 25);
+  EXPECT_EQ(LabelPeer().bounds.top, 12);
+  EXPECT_FALSE(Window().horizontal.visible);
+  EXPECT_FALSE(Window().vertical.visible);
+}
+
+TEST_F(FormTest, AtTheLayoutsOwnDensityNothingIsScaled) {
+  Create();
+  EXPECT_EQ(Window().inner, (Size{377, 91}));
+  EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
+  EXPECT_EQ(ButtonPeer().font, (Font{"MS Sans Serif", 11, FontStyle::Regular}));
+  EXPECT_EQ(LabelPeer().font, (Font{"Arial", 16, FontStyle::Bold}));
+}
+
+TEST_F(FormTest, LabelsSizeThemselvesToTheirTextAndTheWindowKeepsItsSize) {
+  Create();
+  const Size inner = Window().inner;
+  EXPECT_EQ(LabelPeer().bounds, (Rect{16, 8, 6 * 8, 18}));  // "Label1", 8 px a character
+  form->TopLabel->SetCaption(std::string(40, 'x'));
+  EXPECT_EQ(LabelPeer().bounds, (Rect{16, 8, 320, 18}));
+  EXPECT_FALSE(Window().horizontal.visible);
+  form->TopLabel->SetCaption(std::string(46, 'x'));  // right edge 384, past 377
+  EXPECT_EQ(LabelPeer().bounds.width, 368);
+  EXPECT_TRUE(Window().horizontal.visible);
+  EXPECT_EQ(Window().horizontal.range, 384);
+  form->TopLabel->SetCaption("short");
+  EXPECT_EQ(LabelPeer().bounds, (Rect{16, 8, 40, 18}));
+  EXPECT_FALSE(Window().horizontal.visible);
+  EXPECT_EQ(Window().inner, inner);
+  EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
+}
+
+TEST_F(FormTest, AWindowSmallerThanItsControlsScrollsThem) {
+  Create();
+  app.Run();
+  Window().Resize({200, 60});
+  EXPECT_TRUE(Window().horizontal.visible);
+  EXPECT_TRUE(Window().vertical.visible);
+  EXPECT_EQ(Window().horizontal, (ScrollBar{true, 339, 183, 0}));
+  EXPECT_EQ(Window().vertical, (ScrollBar{true, 81, 43, 0}));
+
+  Window().Scroll(Orientation::Horizontal, 100);
+  Window().Scroll(Orientation::Vertical, 1000);  // clamped to 81 - 43
+  EXPECT_EQ(ButtonPeer().bounds, (Rect{164, 18, 75, 25}));
+  EXPECT_EQ(form->ScrollOffset(), (Point{100, 38}));
+
+  // Made large again, the bars go and the controls return to their places.
+  Window().Resize({377, 91});
+  EXPECT_FALSE(Window().horizontal.visible);
+  EXPECT_FALSE(Window().vertical.visible);
+  EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
+}
+
+TEST(ApplicationTest, AFailedStartUpShowsTheApplicationErrorBoxAndExitsWithOne) {
+  FakePlatform platform;
+  platform.refuse_timers = true;
+  const int exit_code = RunProgram(platform, [&] {
+    TApplication application(platform);
+    application.Initialize();
+    application.Title("Velmorin");
+    TTestForm* form = nullptr;
+    next_description = TestDescription();
+    application.CreateForm(form);
+    application.Run();
+  });
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(platform.loops, 0);
+  EXPECT_EQ(platform.fatal_boxes,
+            (std::vector<Box>{{"Application Error",
+                               "Exception EReadError in module velmorin.\n"
+                               "Error reading Timer.OnTimer: Not enough timers available."}}));
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST(ApplicationTest, TheFailureBoxGivesTheAddressWhereThePlatformHasOne) {
+  FakePlatform platform;
+  platform.gives_addresses = true;
+  const EOutOfResources failure("No window.", reinterpret_cast<const void*>(0x401A2B));
+  EXPECT_EQ(StartupFailureText(platform, failure),
+            "Exception EOutOfResources in module velmorin at 00401A2B.\nNo window.");
+  EXPECT_EQ(StartupFailureText(platform, std::runtime_error("odd")),
+            "Exception Exception in module velmorin.\nodd.");
+}
+
+TEST(ApplicationTest, ANormalEndExitsWithZero) {
+  FakePlatform platform;
+  const int exit_code = RunProgram(platform, [&] {
+    TApplication application(platform);
+    TTestForm* form = nullptr;
+    next_description = TestDescription();
+    application.CreateForm(form);
+    platform.Post([&] { platform.Window().RequestClose(); });
+    application.Run();
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(platform.fatal_boxes.empty());
+  EXPECT_TRUE(platform.windows.empty());
+  EXPECT_TRUE(platform.timers.empty());
+}
+
+}  // namespace
+}  // namespace velmorin::forms
