@@ -1,0 +1,4 @@
+#include "app/velmorin.h"
+
+// The command line changes nothing, so it is not even looked at.
+int main() { return velmorin::Velmorin(velmorin::forms::NativePlatform()); }
