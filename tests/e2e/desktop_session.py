@@ -1,0 +1,529 @@
+#!/usr/bin/python3
+"""A private X desktop for driving a program's window from outside, as a user and a screen
+reader would: Xvfb on a free display, the openbox window manager, a session D-Bus and the AT-SPI
+accessibility bus. Used by the end-to-end tests, the window benchmark and the run script.
+
+Everything here looks at the program only from outside (X properties, AT-SPI, /proc), so the
+same code measures the bare Qt baseline and the real program alike.
+
+Run as a script it shows a program on such a desktop, saves a screenshot, prints the two lines
+as a screen reader reads them, presses the button and exits with the program's exit code:
+
+    desktop_session.py show PROGRAM --screenshot OUT.png [--window-only]
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+
+SCREEN = (1280, 1024)
+CAPTION = "Velmorin...."
+BUTTON = "Chiudi"
+START_LINE = re.compile(r"^ Acceso il :  (?P<date>.+)  alle\.\.\.:  (?P<time>.+)$")
+RUNNING_LINE = re.compile(
+    r"^ Per : (?P<d>\d+) giorni (?P<h>\d+) ore (?P<m>\d+) minuti (?P<s>\d+) secondi$")
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def poll(what, condition, timeout, interval=0.05):
+    """Calls condition() until it gives a true value and returns that value; fails with `what`
+    when `timeout` seconds pass first."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise Timeout(f"no {what} within {timeout} s")
+        time.sleep(interval)
+
+
+def running_seconds(line):
+    """The seconds that a running-time line stands for, or None when it is not one."""
+    match = RUNNING_LINE.match(line or "")
+    if not match:
+        return None
+    return ((int(match["d"]) * 24 + int(match["h"])) * 60 + int(match["m"])) * 60 + int(match["s"])
+
+
+def system_uptime():
+    with open("/proc/uptime") as f:
+        return float(f.read().split()[0])
+
+
+class _Helper:
+    """A background process of the session, in a process group of its own so that whatever it
+    starts (the AT-SPI launcher starts a bus and a registry) ends with it."""
+
+    def __init__(self, argv, env, log, pass_fds=()):
+        self.name = os.path.basename(argv[0])
+        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                        stderr=log, pass_fds=pass_fds, start_new_session=True)
+
+    def stop(self):
+        for sig, grace in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+            try:
+                os.killpg(self.process.pid, sig)
+            except ProcessLookupError:
+                break
+            try:
+                self.process.wait(grace)
+                # The group may outlive its leader for a moment; give the rest the same signal.
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                break
+            except subprocess.TimeoutExpired:
+                continue
+            break
+
+
+def _read_line(fd, timeout, what):
+    data = b""
+    deadline = time.monotonic() + timeout
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise Timeout(f"no {what} within {timeout} s")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise Timeout(f"{what}: the process ended first")
+        data += chunk
+    os.close(fd)
+    return data.decode().strip()
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class _X11:
+    """The few Xlib calls that no command-line tool makes: asking the window manager to close
+    a window the way a close box or a task bar does."""
+
+    CLIENT_MESSAGE = 33
+    SUBSTRUCTURE_MASKS = (1 << 19) | (1 << 20)
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL("libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.c_void_p]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = display
+
+    def request_close(self, window):
+        """_NET_CLOSE_WINDOW to the root window: the window manager answers it by sending the
+        client WM_DELETE_WINDOW, as for a click on the close box."""
+        dpy = self.lib.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise RuntimeError(f"cannot open display {self.display}")
+        try:
+            event = _XEvent()
+            message = event.xclient
+            message.type = self.CLIENT_MESSAGE
+            message.send_event = 1
+            message.window = window
+            message.message_type = self.lib.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+            message.format = 32
+            message.data[0] = 0  # CurrentTime
+            message.data[1] = 2  # the request comes from a pager or task bar, as a user's would
+            self.lib.XSendEvent(dpy, self.lib.XDefaultRootWindow(dpy), 0,
+                                self.SUBSTRUCTURE_MASKS, ctypes.byref(event))
+            self.lib.XFlush(dpy)
+        finally:
+            self.lib.XCloseDisplay(dpy)
+
+
+class Window:
+    """A top-level X window of a program, seen through the tools a desktop user has."""
+
+    def __init__(self, session, xid):
+        self.session = session
+        self.xid = xid
+
+    def _xwininfo(self):
+        out = self.session.run(["xwininfo", "-id", str(self.xid)])
+        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(.*)$", out, re.M))
+        return fields
+
+    def mapped(self):
+        try:
+            return self._xwininfo().get("Map State") == "IsViewable"
+        except subprocess.CalledProcessError:
+            return False
+
+    def client_rect(self):
+        """(left, top, width, height) of the client area on the screen."""
+        f = self._xwininfo()
+        return (int(f["Absolute upper-left X"]), int(f["Absolute upper-left Y"]),
+                int(f["Width"]), int(f["Height"]))
+
+    def frame_extents(self):
+        """(left, right, top, bottom) that the window manager's frame adds, once it says so."""
+        out = self.session.run(["xprop", "-id", str(self.xid), "_NET_FRAME_EXTENTS"])
+        numbers = [int(n) for n in re.findall(r"\d+", out.partition("=")[2])]
+        return tuple(numbers) if len(numbers) == 4 else None
+
+    def outer_rect(self):
+        """(left, top, width, height) of the window with its frame."""
+        extents = poll("frame extents", self.frame_extents, 10)
+        left, top, width, height = self.client_rect()
+        return (left - extents[0], top - extents[2], width + extents[0] + extents[1],
+                height + extents[2] + extents[3])
+
+    def title(self):
+        out = self.session.run(["xprop", "-id", str(self.xid), "-notype", "_NET_WM_NAME"])
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match and match[1]
+
+    def active(self):
+        out = self.session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"])
+        match = re.search(r"0x[0-9a-f]+", out)
+        return bool(match) and int(match[0], 16) == self.xid
+
+    def activate(self):
+        if not self.active():
+            self.session.run(["xdotool", "windowactivate", "--sync", str(self.xid)])
+        poll("active window", self.active, 10)
+
+    def request_close(self):
+        _X11(self.session.display).request_close(self.xid)
+
+
+class Program:
+    """A program started on the session's display."""
+
+    def __init__(self, session, argv, env):
+        self.session = session
+        self.stderr_path = os.path.join(session.directory, f"stderr-{time.monotonic_ns()}")
+        with open(self.stderr_path, "wb") as stderr:
+            self.started = time.monotonic()
+            self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=stderr,
+                                            start_new_session=True)
+        self.pid = self.process.pid
+        self._accessible = None
+
+    def stderr(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read()
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"program {self.pid} still running after {timeout} s") from None
+
+    def kill(self):
+        if self.running():
+            os.killpg(self.pid, signal.SIGKILL)
+            self.process.wait()
+
+    def _check_alive(self):
+        if not self.running():
+            raise AssertionError(f"program ended with exit code {self.process.returncode}; "
+                                 f"its standard error:\n{self.stderr()}")
+
+    def windows(self):
+        """The program's visible top-level windows, by _NET_WM_PID."""
+        self._check_alive()
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
+                                env=self.session.env, capture_output=True, text=True)
+        return [Window(self.session, int(xid)) for xid in result.stdout.split()]
+
+    def wait_window(self, timeout=30):
+        """The program's one visible window, once the window manager has mapped and framed it."""
+        def framed():
+            windows = [w for w in self.windows() if w.mapped() and w.frame_extents()]
+            return windows[0] if len(windows) == 1 else None
+        return poll("mapped window", framed, timeout)
+
+    # AT-SPI: what a screen reader sees.
+
+    def accessible(self, timeout=30):
+        if self._accessible is None:
+            self._accessible = poll("accessible application",
+                                    lambda: self.session.atspi.application(self.pid) or
+                                    self._check_alive(), timeout)
+        return self._accessible
+
+    def accessible_nodes(self):
+        """(role, name, node) for every node under the application."""
+        atspi = self.session.atspi
+        found = []
+
+        def walk(node):
+            for i in range(node.get_child_count()):
+                child = node.get_child_at_index(i)
+                if child is not None:
+                    found.append((child.get_role(), child.get_name(), child))
+                    walk(child)
+        walk(self.accessible())
+        atspi.pump()
+        return found
+
+    def lines(self):
+        """The two label texts, start instant line first, as a screen reader reads them; None
+        until both are there."""
+        Atspi = self.session.atspi.Atspi
+        try:
+            labels = [name for role, name, _ in self.accessible_nodes()
+                      if role == Atspi.Role.LABEL]
+        except Exception:  # the tree changes under us while the window comes up
+            return None
+        start = [t for t in labels if START_LINE.match(t)]
+        running = [t for t in labels if RUNNING_LINE.match(t)]
+        if len(labels) == 2 and len(start) == 1 and len(running) == 1:
+            return start[0], running[0]
+        return None
+
+    def wait_lines(self, timeout=30):
+        return poll("readable start and running-time lines", self.lines, timeout)
+
+    def button(self):
+        Atspi = self.session.atspi.Atspi
+        buttons = [node for role, name, node in self.accessible_nodes()
+                   if role == Atspi.Role.PUSH_BUTTON and name == BUTTON]
+        if len(buttons) != 1:
+            raise AssertionError(f"expected one button {BUTTON!r}, found {len(buttons)}")
+        return buttons[0]
+
+    def press_button(self):
+        """The screen reader's way: the button's own AT-SPI action."""
+        button = self.button()
+        with warnings.catch_warnings():  # get_action_name's successor is not in Debian 12 yet
+            warnings.simplefilter("ignore", DeprecationWarning)
+            actions = [button.get_action_name(i) for i in range(button.get_n_actions())]
+        button.do_action(actions.index("Press"))
+
+    def click_button(self):
+        """The mouse's way: a click in the middle of the button where AT-SPI says it is."""
+        Atspi = self.session.atspi.Atspi
+        box = self.button().get_extents(Atspi.CoordType.SCREEN)
+        self.session.click(box.x + box.width // 2, box.y + box.height // 2)
+
+
+class _Atspi:
+    """AT-SPI in this process. libatspi takes the bus address from the environment when it
+    connects and cannot connect again later, so it connects once the session exists."""
+
+    def __init__(self, env):
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[name] = env[name]
+        with warnings.catch_warnings():  # gi's importer predates exec_module
+            warnings.simplefilter("ignore", ImportWarning)
+            import gi
+            gi.require_version("Atspi", "2.0")
+            from gi.repository import Atspi, GLib
+        self.Atspi = Atspi
+        self.context = GLib.MainContext.default()
+        Atspi.init()
+
+    def pump(self):
+        # The desktop's list of applications follows the registry's signals.
+        while self.context.pending():
+            self.context.iteration(False)
+
+    def application(self, pid):
+        self.pump()
+        desktop = self.Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    # Read every property afresh: the texts change each second.
+                    app.set_cache_mask(self.Atspi.Cache.NONE)
+                    return app
+            except Exception:  # an application that is just going away
+                continue
+        return None
+
+
+class DesktopSession:
+    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session."""
+
+    _atspi_bound = False
+
+    def __init__(self, screen=SCREEN):
+        self._atspi = None
+        self.screen = screen
+        self.directory = tempfile.mkdtemp(prefix="velmorin-desktop-")
+        self.helpers = []
+        self.programs = []
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _helper(self, argv, env, pass_fds=()):
+        with open(os.path.join(self.directory, f"{os.path.basename(argv[0])}.log"), "wb") as log:
+            self.helpers.append(_Helper(argv, env, log, pass_fds))
+
+    def _start(self):
+        if DesktopSession._atspi_bound:
+            raise RuntimeError("libatspi connects once per process: one desktop session each")
+        DesktopSession._atspi_bound = True
+        runtime = os.path.join(self.directory, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+                            "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER")}
+        env.update(XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(self.directory, "config"),
+                   XDG_SESSION_TYPE="x11",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
+
+        # -displayfd: the server picks the first free display itself, so sessions run side by
+        # side without racing for a number.
+        read_end, write_end = os.pipe()
+        width, height = self.screen
+        self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], env, (write_end,))
+        os.close(write_end)
+        self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
+        env["DISPLAY"] = self.display
+
+        read_end, write_end = os.pipe()
+        self._helper(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                      f"--print-address={write_end}"], env, (write_end,))
+        os.close(write_end)
+        env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(read_end, 30, "session bus address")
+        self.env = env
+
+        self._helper(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
+        # Asking for the name's owner, unlike calling it, does not start a second launcher.
+        poll("AT-SPI bus", lambda: "true" in self.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+             "string:org.a11y.Bus"]), 30)
+
+        self._helper(["openbox", "--sm-disable"], env)
+        poll("window manager", lambda: "window id" in self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 30)
+
+        self._atspi = _Atspi(env)
+
+    @property
+    def atspi(self):
+        return self._atspi
+
+    def close(self):
+        for program in self.programs:
+            program.kill()
+        for helper in reversed(self.helpers):
+            helper.stop()
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def logs(self):
+        """The helpers' own output, for a failure report."""
+        out = []
+        for name in sorted(os.listdir(self.directory)):
+            if name.endswith(".log"):
+                with open(os.path.join(self.directory, name), errors="replace") as f:
+                    out.append(f"--- {name}\n{f.read()}")
+        return "\n".join(out)
+
+    def run(self, argv):
+        return subprocess.run(argv, env=self.env, check=True, capture_output=True,
+                              text=True).stdout
+
+    def _succeeds(self, argv):
+        return subprocess.run(argv, env=self.env, capture_output=True).returncode == 0
+
+    def launch(self, argv, env=None):
+        program = Program(self, argv, {**self.env, **(env or {})})
+        self.programs.append(program)
+        return program
+
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
+
+    def key(self, keys):
+        self.run(["xdotool", "key", "--clearmodifiers", keys])
+
+    def text_drawn(self, program):
+        """Whether both labels hold dark text on the screen where AT-SPI places them: the lines
+        are drawn, not only set."""
+        Atspi = self.atspi.Atspi
+        labels = [node for role, _, node in program.accessible_nodes() if role == Atspi.Role.LABEL]
+        path = os.path.join(self.directory, "label.png")
+        for label in labels:
+            box = label.get_extents(Atspi.CoordType.SCREEN)
+            self.screenshot(path, (box.x, box.y, box.width, box.height))
+            darkest = self.run(["convert", path, "-colorspace", "Gray", "-format",
+                                "%[fx:minima]", "info:"])
+            if float(darkest) > 0.3:
+                return False
+        return len(labels) == 2
+
+    def screenshot(self, path, rect=None):
+        """The screen, or the part of it at rect = (left, top, width, height), as PNG."""
+        argv = ["import", "-window", "root"]
+        if rect:
+            argv += ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"]
+        self.run(argv + [f"png:{path}"])
+
+
+def _show(args):
+    """Shows the program, saves the screenshot, reads the lines out and presses the button."""
+    with DesktopSession() as session:
+        program = session.launch([args.program])
+        window = program.wait_window()
+        program.wait_lines()
+        poll("both lines drawn", lambda: session.text_drawn(program), 30)
+        session.screenshot(args.screenshot, window.outer_rect() if args.window_only else None)
+        print(f"Screenshot: {args.screenshot}")
+        for line in program.lines():
+            print(line)
+        program.press_button()
+        return program.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    commands = parser.add_subparsers(dest="command", required=True)
+    show = commands.add_parser("show", help="show PROGRAM on a virtual display")
+    show.add_argument("program")
+    show.add_argument("--screenshot", required=True)
+    show.add_argument("--window-only", action="store_true")
+    args = parser.parse_args()
+    return _show(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

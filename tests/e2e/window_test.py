@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""End-to-end tests of the installed program on a private X desktop with a real window manager.
+
+    window_test.py PROGRAM [TEST...]
+
+with TEST as unittest names them (WindowTest.test_two_instances_run_side_by_side); without any,
+each test runs in a process of its own, since a process holds one desktop session.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import (CAPTION, SCREEN, START_LINE, DesktopSession, poll,  # noqa: E402
+                             running_seconds, system_uptime)
+
+PROGRAM = None  # set from the command line
+
+# Generous: the program under test is a sanitizer build, and ctest runs tests side by side.
+START_TIMEOUT = 60
+EXIT_TIMEOUT = 30
+
+
+def start_instant_candidates(uptime, slack=2):
+    """The ways a start instant line may write the local time now - uptime, give or take
+    `slack` seconds: day, month and year in any of the usual orders, the year with two or four
+    digits, the hour on a 24- or 12-hour clock."""
+    boot = time.time() - uptime
+    found = set()
+    for offset in range(-slack, slack + 1):
+        t = time.localtime(boot + offset)
+        clocks = {(t.tm_hour, t.tm_min, t.tm_sec), ((t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec)}
+        for year in (t.tm_year, t.tm_year % 100):
+            for date in ((t.tm_mday, t.tm_mon, year), (t.tm_mon, t.tm_mday, year),
+                         (year, t.tm_mon, t.tm_mday)):
+                found |= {(date, clock) for clock in clocks}
+    return found
+
+
+def numbers(text):
+    return tuple(int(n) for n in re.findall(r"\d+", text))
+
+
+class WindowTest(unittest.TestCase):
+
+    def setUp(self):
+        self.session = DesktopSession().__enter__()
+        self.addCleanup(self.session.close)
+
+    def launch(self):
+        program = self.session.launch([PROGRAM])
+        self.addCleanup(lambda: self.report(program))
+        return program
+
+    def report(self, program):
+        # Only a failing test gets this far with the program still running or with output.
+        if program.running() or program.stderr().strip():
+            sys.stderr.write(f"--- standard error of {PROGRAM}\n{program.stderr()}\n"
+                             f"{self.session.logs()}\n")
+
+    def assert_ends_cleanly(self, program):
+        self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
+
+    def assert_start_instant(self, start, uptime):
+        match = START_LINE.match(start)
+        written = (numbers(match["date"]), numbers(match["time"]))
+        self.assertIn(written, start_instant_candidates(uptime), start)
+
+    def test_window_shows_the_uptime_and_closes_from_its_button(self):
+        program = self.launch()
+        window = program.wait_window(START_TIMEOUT)
+        self.assertEqual(window.title().split(" — ")[0], CAPTION)
+
+        # Centred with its frame on the screen.
+        left, top, width, height = window.outer_rect()
+        self.assertLessEqual(abs(left - (SCREEN[0] - width) // 2), 1, window.outer_rect())
+        self.assertLessEqual(abs(top - (SCREEN[1] - height) // 2), 1, window.outer_rect())
+
+        start, running = program.wait_lines(START_TIMEOUT)
+        uptime = system_uptime()
+        seconds = running_seconds(running)
+        # The line is at most a tick old, and both read the same boot-time clock.
+        self.assertGreaterEqual(uptime - seconds, -1, (running, uptime))
+        self.assertLessEqual(uptime - seconds, 2.5, (running, uptime))
+
+        self.assert_start_instant(start, uptime)
+
+        # Moves on within two seconds; the start instant line stays as it was.
+        read_at = time.monotonic()
+        later = poll("new running-time line",
+                     lambda: (lambda lines: lines if lines and lines[1] != running else None)(
+                         program.lines()), 2)
+        self.assertLess(time.monotonic() - read_at, 2)
+        self.assertEqual(later[0], start)
+        self.assertIn(running_seconds(later[1]) - seconds, (1, 2), (running, later[1]))
+
+        program.press_button()
+        self.assert_ends_cleanly(program)
+
+    def test_each_way_of_closing_ends_the_program_with_exit_code_0(self):
+        ways = {
+            "mouse click on the button": lambda program, window: program.click_button(),
+            "close box": lambda program, window: window.request_close(),
+            "Alt+F4": lambda program, window: (window.activate(), self.session.key("alt+F4")),
+        }
+        for way, close in ways.items():
+            with self.subTest(way):
+                program = self.launch()
+                window = program.wait_window(START_TIMEOUT)
+                program.wait_lines(START_TIMEOUT)
+                close(program, window)
+                self.assert_ends_cleanly(program)
+
+    def test_two_instances_run_side_by_side(self):
+        first, second = self.launch(), self.launch()
+        windows = [first.wait_window(START_TIMEOUT), second.wait_window(START_TIMEOUT)]
+        self.assertNotEqual(windows[0].xid, windows[1].xid)
+        first_lines = first.wait_lines(START_TIMEOUT)
+        second_lines = second.wait_lines(START_TIMEOUT)
+        for lines in first_lines, second_lines:
+            self.assert_start_instant(lines[0], system_uptime())
+
+        first.press_button()
+        self.assert_ends_cleanly(first)
+        # The other one goes on ticking.
+        poll("second window still ticking",
+             lambda: (second.lines() or (None, second_lines[1]))[1] != second_lines[1], 3)
+        second.press_button()
+        self.assert_ends_cleanly(second)
+
+
+class NoDisplayTest(unittest.TestCase):
+
+    def test_without_a_display_says_so_and_exits_1(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True,
+                                timeout=EXIT_TIMEOUT)
+        lines = [line for line in result.stderr.splitlines() if line.strip()]
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn("display", lines[0].lower())
+        self.assertEqual(result.stdout, "")
+
+
+def run_each_in_own_process():
+    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
+    names = [test.id().removeprefix("__main__.") for group in suite for test in group]
+    failed = [name for name in names
+              if subprocess.run([sys.executable, __file__, PROGRAM, name]).returncode != 0]
+    print(f"{len(names) - len(failed)} of {len(names)} passed" +
+          "".join(f"\nfailed: {name}" for name in failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) == 1:
+        sys.exit(run_each_in_own_process())
+    unittest.main()
