@@ -13,7 +13,10 @@ TApplication::TApplication(Platform& platform)
     : TComponent(nullptr), platform_(platform), title_(platform.ModuleName()) {}
 
 // The forms, their controls and their timers go with the application.
-TApplication::~TApplication() { DestroyComponents(); }
+TApplication::~TApplication() {
+  DestroyComponents();
+  for (const auto& reset : references_) reset();
+}
 
 void TApplication::Initialize() {}
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/backend.h"
 #include "forms/components.h"
@@ -21,12 +22,15 @@ class TApplication : public TComponent, private ApplicationEvents {
   const std::string& Title() const { return title_; }
   void Title(std::string title);
 
-  // Creates a form owned by the application; the first one becomes the main form.
+  // Creates a form owned by the application; the first one becomes the main form. reference
+  // holds the form until the application destroys it, and is null otherwise.
   template <class F>
   void CreateForm(F*& reference) {
+    reference = nullptr;
     F& form = Own<F>(*this);
     if (main_form_ == nullptr) main_form_ = &form;
     reference = &form;
+    references_.push_back([&reference] { reference = nullptr; });
   }
   TForm* MainForm() const { return main_form_; }
 
@@ -58,6 +62,7 @@ class TApplication : public TComponent, private ApplicationEvents {
   Platform& platform_;
   std::string title_;
   TForm* main_form_ = nullptr;
+  std::vector<std::function<void()>> references_;
   bool terminated_ = false;
 };
 

@@ -396,9 +396,11 @@ class QtPlatform final : public Platform {
 
 }  // namespace
 
+// Never destroyed: by the time static objects go, Qt's own globals are gone, and tearing the
+// QApplication down then crashes. The system takes the connection down with the process.
 Platform& NativePlatform() {
-  static QtPlatform platform;
-  return platform;
+  static QtPlatform* const platform = new QtPlatform;
+  return *platform;
 }
 
 }  // namespace velmorin::forms

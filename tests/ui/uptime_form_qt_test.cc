@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/backend.h"
+#include "ui/main_form.h"
+
+// The program's window on the Qt backend, offscreen: what a user would see and do.
+namespace velmorin::ui {
+namespace {
+
+const QRegularExpression kStartLine(R"(^ Acceso il :  \S.*  alle\.\.\.:  \S.*$)");
+const QRegularExpression kRunningLine(R"(^ Per : \d+ giorni \d+ ore \d+ minuti \d+ secondi$)");
+
+// Notes every text the labels hold whenever the window or a label is shown or painted.
+class ScreenWatch : public QObject {
+ public:
+  std::vector<QString> seen;
+  std::vector<QLabel*> labels;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Paint ||
+        event->type() == QEvent::Expose) {
+      for (QLabel* label : labels) seen.push_back(label->text());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+class UptimeFormQtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<forms::TApplication>(forms::NativePlatform());
+    app_->Initialize();
+    app_->Title("Velmorin");
+    app_->CreateForm(UptimeForm);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->windowTitle() == "Velmorin....") window_ = widget;
+    }
+    ASSERT_NE(window_, nullptr);
+    labels_ = window_->findChildren<QLabel*>();
+    ASSERT_EQ(labels_.size(), 2);
+    button_ = window_->findChild<QPushButton*>();
+    ASSERT_NE(button_, nullptr);
+    for (QScrollBar* bar : window_->findChildren<QScrollBar*>()) {
+      (bar->orientation() == Qt::Horizontal ? horizontal_ : vertical_) = bar;
+    }
+  }
+
+  void TearDown() override {
+    app_.reset();
+    UptimeForm = nullptr;
+  }
+
+  // Runs the program's loop; body runs inside it, once the window is shown. The loop is ended
+  // afterwards unless body ended it.
+  void RunWith(const std::function<void()>& body) {
+    QTimer::singleShot(0, [&] {
+      body();
+      if (!app_->Terminated()) app_->Terminate();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      ADD_FAILURE() << "the loop did not end";
+      app_->Terminate();
+    });
+    watchdog.start(20000);
+    app_->Run();
+  }
+
+  QLabel* StartLabel() const { return labels_[0]; }
+  QLabel* UptimeLabel() const { return labels_[1]; }
+
+  std::unique_ptr<forms::TApplication> app_;
+  QWidget* window_ = nullptr;
+  QList<QLabel*> labels_;
+  QPushButton* button_ = nullptr;
+  QScrollBar* horizontal_ = nullptr;
+  QScrollBar* vertical_ = nullptr;
+};
+
+TEST_F(UptimeFormQtTest, BothLinesAreComputedBeforeTheWindowIsFirstVisible) {
+  ScreenWatch watch;
+  watch.labels = {StartLabel(), UptimeLabel()};
+  window_->installEventFilter(&watch);
+  for (QLabel* label : labels_) label->installEventFilter(&watch);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(StartLabel()->text(), "Label1");
+
+  RunWith([&] {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+    QTest::qWait(50);
+  });
+  ASSERT_FALSE(watch.seen.empty());
+  for (const QString& text : watch.seen) {
+    EXPECT_NE(text.toStdString(), "Label1");
+    EXPECT_TRUE(kStartLine.match(text).hasMatch() || kRunningLine.match(text).hasMatch())
+        << text.toStdString();
+  }
+  window_->removeEventFilter(&watch);
+  for (QLabel* label : labels_) label->removeEventFilter(&watch);
+}
+
+TEST_F(UptimeFormQtTest, CaptionPlacesFontsAndFocusAreTheLayouts) {
+  RunWith([&] {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+    EXPECT_EQ(window_->windowTitle(), "Velmorin....");
+    EXPECT_EQ(window_->size(), QSize(377, 91)) << "at 96 dpi with a 13 px window font";
+    EXPECT_EQ(window_->focusWidget(), button_);
+    EXPECT_EQ(button_->text(), "Chiudi");
+    EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
+    EXPECT_EQ(button_->font().pixelSize(), 11);
+    EXPECT_FALSE(button_->font().bold());
+    EXPECT_FALSE(horizontal_->isVisible());
+    EXPECT_FALSE(vertical_->isVisible());
+
+    const int tops[] = {8, 32};
+    for (int i = 0; i < 2; ++i) {
+      QLabel* label = labels_[i];
+      const QFontMetrics metrics(label->font());
+      EXPECT_EQ(label->font().pixelSize(), 16);
+      EXPECT_TRUE(label->font().bold());
+      EXPECT_EQ(label->geometry(),
+                QRect(16, tops[i], metrics.horizontalAdvance(label->text()), metrics.height()));
+      EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+      // Screen readers get each label's text as its name.
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+      ASSERT_NE(accessible, nullptr);
+      EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button_);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Chiudi");
+  });
+}
+
+TEST_F(UptimeFormQtTest, ATickReplacesOnlyTheRunningTimeLine) {
+  RunWith([&] {
+    const QString start = StartLabel()->text();
+    UptimeForm->UptimeLabel->SetCaption("stale");
+    QTRY_VERIFY_WITH_TIMEOUT(UptimeLabel()->text() != "stale", 2500);
+    EXPECT_TRUE(kRunningLine.match(UptimeLabel()->text()).hasMatch())
+        << UptimeLabel()->text().toStdString();
+    EXPECT_EQ(StartLabel()->text(), start);
+  });
+}
+
+TEST_F(UptimeFormQtTest, LabelsFollowTheirTextTheWindowKeepsItsSizeAndScrolls) {
+  RunWith([&] {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+    const QSize size = window_->size();
+    const int narrow = StartLabel()->width();
+    UptimeForm->StartLabel->SetCaption(std::string(80, 'M'));
+    EXPECT_GT(StartLabel()->width(), size.width());
+    EXPECT_TRUE(horizontal_->isVisible());
+    UptimeForm->StartLabel->SetCaption("x");
+    EXPECT_LT(StartLabel()->width(), narrow);
+    EXPECT_FALSE(horizontal_->isVisible());
+    EXPECT_EQ(window_->size(), size);
+    EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
+
+    // Made smaller than its controls (right edge 339, bottom 81), the window scrolls them.
+    window_->resize(300, 60);
+    QTRY_VERIFY(horizontal_->isVisible() && vertical_->isVisible());
+    horizontal_->setValue(horizontal_->maximum());
+    EXPECT_EQ(button_->geometry().right() + 1, button_->parentWidget()->width());
+    window_->resize(377, 91);
+    QTRY_VERIFY(!horizontal_->isVisible() && !vertical_->isVisible());
+    EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
+  });
+}
+
+TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeDoesNothing) {
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+  };
+  for (const Case& c : {
+           Case{"Return", Qt::Key_Return, Qt::NoModifier, true},
+           Case{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+           Case{"Space", Qt::Key_Space, Qt::NoModifier, true},
+           Case{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+           Case{"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, false},
+           Case{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
+       }) {
+    forms::TApplication app(forms::NativePlatform());
+    app.CreateForm(UptimeForm);
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* window = QApplication::topLevelWidgets().first();
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == "Velmorin....") window = widget;
+      }
+      QTest::keyClick(window->focusWidget(), c.key, c.modifiers);
+      closed = app.Terminated();
+      if (!closed) app.Terminate();
+    });
+    app.Run();
+    EXPECT_EQ(closed, c.closes) << c.what;
+  }
+  UptimeForm = nullptr;
+}
+
+}  // namespace
+}  // namespace velmorin::ui
