@@ -86,9 +86,9 @@ class FormTest : public ::testing::Test {
   testing::FakeControl& LabelPeer() { return *Window().Control(0); }
   testing::FakeControl& ButtonPeer() { return *Window().Control(1); }
 
+  TTestForm* form = nullptr;  // outlives the application, which resets it
   FakePlatform platform;
   TApplication app{platform};
-  TTestForm* form = nullptr;
 };
 
 TEST_F(FormTest, CreatesControlsInOrderBindsThemAndStaysHidden) {
@@ -263,9 +263,9 @@ TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
            Way{"Space", [](testing::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Space)); }},
            Way{"close box", [](testing::FakeWindow& w) { w.RequestClose(); }},
        }) {
+    TTestForm* form = nullptr;
     FakePlatform platform;
     TApplication app{platform};
-    TTestForm* form = nullptr;
     next_description = TestDescription();
     app.CreateForm(form);
     platform.Post([&] { way.close(platform.Window()); });
@@ -369,10 +369,10 @@ TEST(ApplicationTest, AFailedStartUpShowsTheApplicationErrorBoxAndExitsWithOne) 
   FakePlatform platform;
   platform.refuse_timers = true;
   const int exit_code = RunProgram(platform, [&] {
+    TTestForm* form = nullptr;
     TApplication application(platform);
     application.Initialize();
     application.Title("Velmorin");
-    TTestForm* form = nullptr;
     next_description = TestDescription();
     application.CreateForm(form);
     application.Run();
@@ -399,8 +399,8 @@ TEST(ApplicationTest, TheFailureBoxGivesTheAddressWhereThePlatformHasOne) {
 TEST(ApplicationTest, ANormalEndExitsWithZero) {
   FakePlatform platform;
   const int exit_code = RunProgram(platform, [&] {
-    TApplication application(platform);
     TTestForm* form = nullptr;
+    TApplication application(platform);
     next_description = TestDescription();
     application.CreateForm(form);
     platform.Post([&] { platform.Window().RequestClose(); });
