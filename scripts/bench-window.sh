@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the release preset and measures the window beside the bare Qt window: start-up to both
+# lines on screen, peak memory, idle CPU. VELMORIN_IDLE_SECONDS sets the idle period (60 s);
+# further arguments go to bench/window/bench_window.py (e.g. --rounds 20).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target velmorin velmorin_bare_window
+exec /usr/bin/python3 bench/window/bench_window.py build/release/app/velmorin \
+  build/release/bench/window/velmorin_bare_window "$@"
