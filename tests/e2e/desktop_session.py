@@ -115,48 +115,100 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
 class _X11:
-    """The few Xlib calls that no command-line tool makes: asking the window manager to close
-    a window the way a close box or a task bar does."""
+    """One Xlib connection for what the command-line tools do slowly or not at all: finding a
+    program's mapped windows quickly enough to time its start, and asking the window manager
+    to close a window the way a close box or a task bar does."""
 
     CLIENT_MESSAGE = 33
+    IS_VIEWABLE = 2
     SUBSTRUCTURE_MASKS = (1 << 19) | (1 << 20)
 
     def __init__(self, display):
-        self.lib = ctypes.CDLL("libX11.so.6")
-        self.lib.XOpenDisplay.restype = ctypes.c_void_p
-        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.lib.XInternAtom.restype = ctypes.c_ulong
-        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                        ctypes.c_long, ctypes.c_void_p]
-        self.lib.XFlush.argtypes = [ctypes.c_void_p]
-        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = display
+        lib = self.lib = ctypes.CDLL("libX11.so.6")
+        p, ul, i, l = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long
+        for name, restype, argtypes in [
+                ("XOpenDisplay", p, [ctypes.c_char_p]),
+                ("XInternAtom", ul, [p, ctypes.c_char_p, i]),
+                ("XDefaultRootWindow", ul, [p]),
+                ("XSendEvent", i, [p, ul, i, l, p]),
+                ("XGetWindowProperty", i, [p, ul, ul, l, l, i, ul, p, p, p, p, p]),
+                ("XGetWindowAttributes", i, [p, ul, p]),
+                ("XSetErrorHandler", p, [_X_ERROR_HANDLER]),
+                ("XSync", i, [p, i]), ("XFree", i, [p]), ("XCloseDisplay", i, [p])]:
+            getattr(lib, name).restype = restype
+            getattr(lib, name).argtypes = argtypes
+        # A window may go away between two calls; Xlib's default handler would end this process.
+        self._ignore_errors = _X_ERROR_HANDLER(lambda display, event: 0)
+        lib.XSetErrorHandler(self._ignore_errors)
+        self.dpy = lib.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError(f"cannot open display {display}")
+        self.root = lib.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.dpy)
+
+    def atom(self, name):
+        return self.lib.XInternAtom(self.dpy, name.encode(), 0)
+
+    def cardinals(self, window, name):
+        """A 32-bit property as a list of numbers; empty when the window has none."""
+        kind, size = ctypes.c_ulong(), ctypes.c_int()
+        count, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ulong)()
+        status = self.lib.XGetWindowProperty(
+            self.dpy, window, self.atom(name), 0, 1024, 0, 0, ctypes.byref(kind),
+            ctypes.byref(size), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data:
+            return []
+        try:
+            return [data[k] for k in range(count.value)] if size.value == 32 else []
+        finally:
+            self.lib.XFree(data)
+
+    def viewable(self, window):
+        attributes = _XWindowAttributes()
+        if not self.lib.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return False
+        return attributes.map_state == self.IS_VIEWABLE
+
+    def managed_windows(self, pid):
+        """The windows of process `pid` that the window manager manages and has mapped."""
+        return [w for w in self.cardinals(self.root, "_NET_CLIENT_LIST")
+                if self.cardinals(w, "_NET_WM_PID") == [pid] and self.viewable(w)]
 
     def request_close(self, window):
         """_NET_CLOSE_WINDOW to the root window: the window manager answers it by sending the
         client WM_DELETE_WINDOW, as for a click on the close box."""
-        dpy = self.lib.XOpenDisplay(self.display.encode())
-        if not dpy:
-            raise RuntimeError(f"cannot open display {self.display}")
-        try:
-            event = _XEvent()
-            message = event.xclient
-            message.type = self.CLIENT_MESSAGE
-            message.send_event = 1
-            message.window = window
-            message.message_type = self.lib.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
-            message.format = 32
-            message.data[0] = 0  # CurrentTime
-            message.data[1] = 2  # the request comes from a pager or task bar, as a user's would
-            self.lib.XSendEvent(dpy, self.lib.XDefaultRootWindow(dpy), 0,
-                                self.SUBSTRUCTURE_MASKS, ctypes.byref(event))
-            self.lib.XFlush(dpy)
-        finally:
-            self.lib.XCloseDisplay(dpy)
+        event = _XEvent()
+        message = event.xclient
+        message.type = self.CLIENT_MESSAGE
+        message.send_event = 1
+        message.window = window
+        message.message_type = self.atom("_NET_CLOSE_WINDOW")
+        message.format = 32
+        message.data[0] = 0  # CurrentTime
+        message.data[1] = 2  # the request comes from a pager or task bar, as a user's would
+        self.lib.XSendEvent(self.dpy, self.root, 0, self.SUBSTRUCTURE_MASKS,
+                            ctypes.byref(event))
+        self.lib.XSync(self.dpy, 0)
 
 
 class Window:
@@ -172,10 +224,7 @@ class Window:
         return fields
 
     def mapped(self):
-        try:
-            return self._xwininfo().get("Map State") == "IsViewable"
-        except subprocess.CalledProcessError:
-            return False
+        return self.session.x11.viewable(self.xid)
 
     def client_rect(self):
         """(left, top, width, height) of the client area on the screen."""
@@ -185,9 +234,8 @@ class Window:
 
     def frame_extents(self):
         """(left, right, top, bottom) that the window manager's frame adds, once it says so."""
-        out = self.session.run(["xprop", "-id", str(self.xid), "_NET_FRAME_EXTENTS"])
-        numbers = [int(n) for n in re.findall(r"\d+", out.partition("=")[2])]
-        return tuple(numbers) if len(numbers) == 4 else None
+        extents = self.session.x11.cardinals(self.xid, "_NET_FRAME_EXTENTS")
+        return tuple(extents) if len(extents) == 4 else None
 
     def outer_rect(self):
         """(left, top, width, height) of the window with its frame."""
@@ -202,9 +250,8 @@ class Window:
         return match and match[1]
 
     def active(self):
-        out = self.session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"])
-        match = re.search(r"0x[0-9a-f]+", out)
-        return bool(match) and int(match[0], 16) == self.xid
+        x11 = self.session.x11
+        return x11.cardinals(x11.root, "_NET_ACTIVE_WINDOW") == [self.xid]
 
     def activate(self):
         if not self.active():
@@ -212,7 +259,7 @@ class Window:
         poll("active window", self.active, 10)
 
     def request_close(self):
-        _X11(self.session.display).request_close(self.xid)
+        self.session.x11.request_close(self.xid)
 
 
 class Program:
@@ -253,16 +300,14 @@ class Program:
                                  f"its standard error:\n{self.stderr()}")
 
     def windows(self):
-        """The program's visible top-level windows, by _NET_WM_PID."""
+        """The program's top-level windows that the window manager has mapped."""
         self._check_alive()
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
-                                env=self.session.env, capture_output=True, text=True)
-        return [Window(self.session, int(xid)) for xid in result.stdout.split()]
+        return [Window(self.session, xid) for xid in self.session.x11.managed_windows(self.pid)]
 
     def wait_window(self, timeout=30):
-        """The program's one visible window, once the window manager has mapped and framed it."""
+        """The program's one window, once the window manager has mapped and framed it."""
         def framed():
-            windows = [w for w in self.windows() if w.mapped() and w.frame_extents()]
+            windows = [w for w in self.windows() if w.frame_extents()]
             return windows[0] if len(windows) == 1 else None
         return poll("mapped window", framed, timeout)
 
@@ -374,6 +419,7 @@ class DesktopSession:
 
     def __init__(self, screen=SCREEN):
         self._atspi = None
+        self.x11 = None
         self.screen = screen
         self.directory = tempfile.mkdtemp(prefix="velmorin-desktop-")
         self.helpers = []
@@ -432,9 +478,10 @@ class DesktopSession:
              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
              "string:org.a11y.Bus"]), 30)
 
+        self.x11 = _X11(self.display)
         self._helper(["openbox", "--sm-disable"], env)
-        poll("window manager", lambda: "window id" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 30)
+        poll("window manager", lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"),
+             30)
 
         self._atspi = _Atspi(env)
 
@@ -445,6 +492,9 @@ class DesktopSession:
     def close(self):
         for program in self.programs:
             program.kill()
+        if self.x11:
+            self.x11.close()
+            self.x11 = None
         for helper in reversed(self.helpers):
             helper.stop()
         shutil.rmtree(self.directory, ignore_errors=True)
@@ -466,7 +516,9 @@ class DesktopSession:
         return subprocess.run(argv, env=self.env, capture_output=True).returncode == 0
 
     def launch(self, argv, env=None):
-        program = Program(self, argv, {**self.env, **(env or {})})
+        """Starts argv in the session; `env` adds to its environment, None values remove."""
+        merged = {**self.env, **(env or {})}
+        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None})
         self.programs.append(program)
         return program
 
