@@ -1,0 +1,148 @@
+#include "tests/win32/program.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "readings/win32/utf16.h"
+
+namespace velmorin::testing {
+
+using readings::win32::ToUtf16;
+using readings::win32::ToUtf8;
+
+std::wstring ProgramPath() {
+  const char* path = std::getenv("VELMORIN_PROGRAM");
+  if (path == nullptr) throw std::runtime_error("VELMORIN_PROGRAM is not set");
+  std::wstring wide = ToUtf16(path);
+  if (!wide.empty() && wide.front() == L'/') wide = L"Z:" + wide;
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  return wide;
+}
+
+namespace {
+
+struct Search {
+  DWORD process;
+  const wchar_t* window_class;
+  HWND found;
+};
+
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM l) {
+  auto& search = *reinterpret_cast<Search*>(l);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search.process) return TRUE;
+  if (search.window_class != nullptr && ClassName(window) != search.window_class) return TRUE;
+  if (search.window_class == nullptr && Text(window) != "Velmorin....") return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+Program::Program(int show_command) {
+  std::wstring command = L"\"" + ProgramPath() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show_command);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process_)) {
+    throw std::runtime_error("CreateProcess failed: " + std::to_string(GetLastError()));
+  }
+  WaitForInputIdle(process_.hProcess, 10000);
+  // The window by its caption, as a user or an accessibility tool would look for it.
+  WaitFor(
+      [this] {
+        Search search{process_.dwProcessId, nullptr, nullptr};
+        EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&search));
+        window_ = search.found;
+        return window_ != nullptr;
+      },
+      std::chrono::seconds(10));
+  if (window_ == nullptr) throw std::runtime_error("no window captioned \"Velmorin....\"");
+}
+
+Program::~Program() {
+  if (Running()) {
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+std::vector<HWND> Program::Controls() const {
+  std::vector<HWND> controls;
+  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    controls.push_back(child);
+  }
+  return controls;
+}
+
+HWND Program::TopLevel(const wchar_t* window_class) const {
+  Search search{process_.dwProcessId, window_class, nullptr};
+  EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::optional<DWORD> Program::WaitForExit(std::chrono::milliseconds timeout) {
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) !=
+      WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_.hProcess, &code);
+  return code;
+}
+
+bool Program::Running() { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::string Text(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+  return ToUtf8(text);
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return name;
+}
+
+RECT ClientBounds(HWND control) {
+  RECT bounds;
+  GetWindowRect(control, &bounds);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
+  return bounds;
+}
+
+bool BringToFront(HWND window) {
+  return WaitFor(
+      [window] {
+        SetForegroundWindow(window);
+        return GetForegroundWindow() == window;
+      },
+      std::chrono::seconds(5));
+}
+
+void TypeKey(WORD key, const std::vector<WORD>& modifiers) {
+  std::vector<INPUT> inputs;
+  const auto add = [&inputs](WORD k, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = k;
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  for (WORD modifier : modifiers) add(modifier, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+}  // namespace velmorin::testing

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Starts the program under test and finds its window, the way a user's shell would start it.
+namespace velmorin::testing {
+
+// The program's path, from VELMORIN_PROGRAM (a Unix path under Wine is turned into its Z: path).
+std::wstring ProgramPath();
+
+class Program {
+ public:
+  // Starts the program with the given show command and waits until its main window exists.
+  explicit Program(int show_command = SW_SHOWNORMAL);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();
+
+  HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
+  DWORD ThreadId() const { return process_.dwThreadId; }
+
+  // The window's child controls, in their stacking order.
+  std::vector<HWND> Controls() const;
+  // The top-level window of the program with this class, or nullptr.
+  HWND TopLevel(const wchar_t* window_class) const;
+
+  // Waits for the program to end; its exit code, or nothing when it still runs after timeout.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout);
+  bool Running();
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+std::string Text(HWND window);
+std::wstring ClassName(HWND window);
+// The control's rectangle in its parent's client coordinates.
+RECT ClientBounds(HWND control);
+
+// Waits until condition() holds or timeout passes; the last result.
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return condition();
+    Sleep(20);
+  }
+  return true;
+}
+
+// Makes the window the foreground window, so that typed keys reach it.
+bool BringToFront(HWND window);
+// Types a key with the given modifier keys held (VK_SHIFT, VK_CONTROL, VK_MENU).
+void TypeKey(WORD key, const std::vector<WORD>& modifiers = {});
+
+}  // namespace velmorin::testing

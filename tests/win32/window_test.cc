@@ -1,0 +1,309 @@
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "readings/readings.h"
+#include "readings/win32/utf16.h"
+#include "tests/win32/program.h"
+
+// The real program, started as a shell would start it, seen from outside through its windows.
+namespace velmorin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The running time a line shows, in seconds; nothing when the line is not one.
+std::optional<long long> ShownSeconds(const std::string& line) {
+  static const std::regex form(R"( Per : (\d+) giorni (\d+) ore (\d+) minuti (\d+) secondi)");
+  std::smatch parts;
+  if (!std::regex_match(line, parts, form)) return std::nullopt;
+  return std::stoll(parts[1]) * 86400 + std::stoll(parts[2]) * 3600 + std::stoll(parts[3]) * 60 +
+         std::stoll(parts[4]);
+}
+
+long long SystemSeconds() { return static_cast<long long>(GetTickCount64() / 1000); }
+
+struct Lines {
+  HWND start;
+  HWND uptime;
+  HWND button;
+};
+
+Lines ControlsOf(const Program& program) {
+  const std::vector<HWND> controls = program.Controls();
+  EXPECT_EQ(controls.size(), 3u);
+  if (controls.size() != 3) return {};
+  return {controls[0], controls[1], controls[2]};
+}
+
+TEST(Window, BothLinesAreFilledWhenItIsFirstOnScreen) {
+  const std::string start_before = readings::StartInstantLine();
+  const long long seconds_before = SystemSeconds();
+  Program program;
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+  const Lines lines = ControlsOf(program);
+  const std::string start = Text(lines.start);
+  const std::string uptime = Text(lines.uptime);
+  const std::string start_after = readings::StartInstantLine();
+
+  // The start instant rounds to whole seconds, so a reading taken on either side may differ by
+  // one second at most.
+  EXPECT_TRUE(start == start_before || start == start_after) << start;
+  const std::optional<long long> shown = ShownSeconds(uptime);
+  ASSERT_TRUE(shown.has_value()) << uptime;
+  EXPECT_GE(*shown, seconds_before);
+  EXPECT_LE(*shown, SystemSeconds());
+}
+
+TEST(Window, TheRunningTimeMovesOnWithinTwoSeconds) {
+  Program program;
+  const HWND uptime = ControlsOf(program).uptime;
+  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(uptime)).has_value(); }, 10s));
+  const std::string first = Text(uptime);
+  const std::string start = Text(ControlsOf(program).start);
+  EXPECT_TRUE(WaitFor([&] { return Text(uptime) != first; }, 2s)) << first;
+  EXPECT_EQ(Text(ControlsOf(program).start), start);
+}
+
+// Text metrics in a font as this system draws it.
+TEXTMETRICW Metrics(const wchar_t* family, int height, int weight, const std::wstring& text,
+                    SIZE* extent = nullptr) {
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                           0, family);
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  if (extent != nullptr) {
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), extent);
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return metrics;
+}
+
+TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
+  Program program;
+  const Lines lines = ControlsOf(program);
+  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
+
+  EXPECT_EQ(ClassName(lines.start), L"Static");
+  EXPECT_EQ(ClassName(lines.uptime), L"Static");
+  EXPECT_EQ(ClassName(lines.button), L"Button");
+  EXPECT_EQ(Text(lines.button), "Chiudi");
+
+  // The layout was drawn for a window font 13 pixels high at 96 dpi; where the window font (or
+  // its stand-in) is not, everything scales by the ratio.
+  const int dpi = static_cast<int>(GetDpiForWindow(program.Window()));
+  const int font_height = MulDiv(11, dpi, 96);
+  const int text_height =
+      static_cast<int>(Metrics(L"MS Sans Serif", font_height, FW_NORMAL, L"").tmHeight);
+  const auto scaled = [&](int value) {
+    return text_height == 13 ? value : MulDiv(value, text_height, 13);
+  };
+
+  RECT client;
+  GetClientRect(program.Window(), &client);
+  EXPECT_EQ(client.right, scaled(377));
+  EXPECT_EQ(client.bottom, scaled(91));
+
+  // The labels size themselves to their text, in bold 16-pixel Arial (or its stand-in), scaled.
+  const int line_font = scaled(MulDiv(16, dpi, 96));
+  SIZE start_extent{};
+  SIZE uptime_extent{};
+  Metrics(L"Arial", line_font, FW_BOLD, readings::win32::ToUtf16(Text(lines.start)), &start_extent);
+  Metrics(L"Arial", line_font, FW_BOLD, readings::win32::ToUtf16(Text(lines.uptime)),
+          &uptime_extent);
+
+  const RECT start = ClientBounds(lines.start);
+  const RECT uptime = ClientBounds(lines.uptime);
+  const RECT button = ClientBounds(lines.button);
+  EXPECT_EQ(start.left, scaled(16));
+  EXPECT_EQ(start.top, scaled(8));
+  EXPECT_EQ(start.right - start.left, start_extent.cx);
+  EXPECT_EQ(start.bottom - start.top, start_extent.cy);
+  EXPECT_EQ(uptime.left, scaled(16));
+  EXPECT_EQ(uptime.top, scaled(32));
+  EXPECT_EQ(uptime.right - uptime.left, uptime_extent.cx);
+  EXPECT_EQ(uptime.bottom - uptime.top, uptime_extent.cy);
+  EXPECT_EQ(button.left, scaled(264));
+  EXPECT_EQ(button.top, scaled(56));
+  EXPECT_EQ(button.right - button.left, scaled(75));
+  EXPECT_EQ(button.bottom - button.top, scaled(25));
+}
+
+TEST(Window, OpensCentredOnTheVirtualScreen) {
+  Program program;
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+  RECT outer;
+  GetWindowRect(program.Window(), &outer);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  EXPECT_EQ(outer.left, GetSystemMetrics(SM_XVIRTUALSCREEN) +
+                            (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
+  EXPECT_EQ(outer.top, GetSystemMetrics(SM_YVIRTUALSCREEN) +
+                           (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
+}
+
+TEST(Window, TheButtonHoldsTheFocus) {
+  Program program;
+  ASSERT_TRUE(BringToFront(program.Window()));
+  const HWND button = ControlsOf(program).button;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(program.ThreadId(), &info);
+        return info.hwndFocus == button;
+      },
+      5s));
+}
+
+struct KeyCase {
+  const char* name;
+  WORD key;
+  std::vector<WORD> modifiers;
+  bool closes;
+};
+
+TEST(Window, EnterAndSpacePressTheButtonAndEscapeDoesNothing) {
+  const KeyCase cases[] = {
+      {"Enter", VK_RETURN, {}, true},
+      {"Space", VK_SPACE, {}, true},
+      {"Escape", VK_ESCAPE, {}, false},
+      {"Shift+Enter", VK_RETURN, {VK_SHIFT}, false},
+      {"Ctrl+Enter", VK_RETURN, {VK_CONTROL}, false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    ASSERT_TRUE(BringToFront(program.Window()));
+    TypeKey(c.key, c.modifiers);
+    const std::optional<DWORD> exit_code = program.WaitForExit(c.closes ? 5s : 1s);
+    if (c.closes) {
+      EXPECT_EQ(exit_code, std::optional<DWORD>{0});
+    } else {
+      EXPECT_FALSE(exit_code.has_value()) << "ended with " << *exit_code;
+      EXPECT_TRUE(IsWindowVisible(program.Window()));
+    }
+  }
+}
+
+struct CloseCase {
+  const char* name;
+  void (*close)(const Program&);
+};
+
+TEST(Window, EveryWayOfClosingEndsTheProgramWithExitCode0) {
+  const CloseCase cases[] = {
+      {"button", [](const Program& p) { PostMessageW(p.Controls().at(2), BM_CLICK, 0, 0); }},
+      {"WM_CLOSE", [](const Program& p) { PostMessageW(p.Window(), WM_CLOSE, 0, 0); }},
+      {"system menu",
+       [](const Program& p) { PostMessageW(p.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Alt+F4",
+       [](const Program& p) {
+         ASSERT_TRUE(BringToFront(p.Window()));
+         TypeKey(VK_F4, {VK_MENU});
+       }},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+    c.close(program);
+    EXPECT_EQ(program.WaitForExit(5s), std::optional<DWORD>{0});
+  }
+}
+
+TEST(Window, ShowCommand3MaximisesAndKeepsTheControlsAtTheTopLeft) {
+  Program program(SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+  EXPECT_TRUE(IsZoomed(program.Window()));
+  // Where the controls were in a normal window, whatever the scale: the top left stays.
+  const RECT button = ClientBounds(ControlsOf(program).button);
+  Program normal;
+  const RECT normal_button = ClientBounds(ControlsOf(normal).button);
+  EXPECT_EQ(button.left, normal_button.left);
+  EXPECT_EQ(button.top, normal_button.top);
+  EXPECT_TRUE(ShownSeconds(Text(ControlsOf(program).uptime)).has_value());
+}
+
+TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
+  const long long launched = SystemSeconds();
+  Program program(SW_SHOWMINNOACTIVE);
+  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Text(entry), "Velmorin");
+  EXPECT_TRUE(IsIconic(entry));
+  Sleep(2500);
+  EXPECT_FALSE(IsWindowVisible(program.Window()));
+  // The timer runs from creation on, but the start line waits for the window's first showing.
+  EXPECT_EQ(Text(ControlsOf(program).start), "Label1");
+
+  // Restoring shows the window, with both lines computed at that moment.
+  const std::string start_before = readings::StartInstantLine();
+  PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
+  const Lines lines = ControlsOf(program);
+  const std::optional<long long> shown = ShownSeconds(Text(lines.uptime));
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_GE(*shown, launched + 2);
+  const std::string start = Text(lines.start);
+  EXPECT_TRUE(start == start_before || start == readings::StartInstantLine()) << start;
+  EXPECT_FALSE(IsZoomed(program.Window()));
+  EXPECT_FALSE(IsIconic(program.Window()));
+}
+
+// Puts the user's short date format back after the test.
+class ShortDateFormat {
+ public:
+  explicit ShortDateFormat(const wchar_t* format) {
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SSHORTDATE, saved_,
+                    static_cast<int>(std::size(saved_)));
+    EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, format));
+  }
+  ~ShortDateFormat() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, saved_); }
+  ShortDateFormat(const ShortDateFormat&) = delete;
+  ShortDateFormat& operator=(const ShortDateFormat&) = delete;
+
+ private:
+  wchar_t saved_[128] = {};
+};
+
+TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
+  Program program(SW_SHOWMINNOACTIVE);
+  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  ASSERT_NE(entry, nullptr);
+  ShortDateFormat changed(L"yyyy-MM-dd");
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
+  PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
+  const std::string start = Text(ControlsOf(program).start);
+  EXPECT_TRUE(
+      std::regex_match(start, std::regex(R"( Acceso il :  \d{4}-\d{2}-\d{2}  alle\.\.\.:  .+)")))
+      << start;
+}
+
+TEST(Window, TwoInstancesRunSideBySide) {
+  Program first;
+  Program second;
+  EXPECT_NE(first.Window(), second.Window());
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(second.Window()) != FALSE; }, 10s));
+  EXPECT_TRUE(IsWindowVisible(first.Window()));
+  PostMessageW(first.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.WaitForExit(5s), std::optional<DWORD>{0});
+  EXPECT_TRUE(second.Running());
+  EXPECT_TRUE(ShownSeconds(Text(ControlsOf(second).uptime)).has_value());
+  PostMessageW(second.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(second.WaitForExit(5s), std::optional<DWORD>{0});
+}
+
+}  // namespace
+}  // namespace velmorin::testing
