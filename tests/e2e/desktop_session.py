@@ -553,15 +553,24 @@ class DesktopSession:
 
 def _show(args):
     """Shows the program, saves the screenshot, reads the lines out and presses the button."""
+    screenshot = os.path.abspath(args.screenshot)
     with DesktopSession() as session:
-        program = session.launch([args.program])
-        window = program.wait_window()
-        program.wait_lines()
-        poll("both lines drawn", lambda: session.text_drawn(program), 30)
-        session.screenshot(args.screenshot, window.outer_rect() if args.window_only else None)
-        print(f"Screenshot: {args.screenshot}")
-        for line in program.lines():
-            print(line)
+        program = session.launch([os.path.abspath(args.program)])
+        try:
+            window = program.wait_window()
+            program.wait_lines()
+            poll("both lines drawn", lambda: session.text_drawn(program), 30)
+        except AssertionError:
+            if program.running():
+                raise
+            sys.stderr.write(program.stderr())  # the program's own word on why it ended
+            return program.process.returncode
+        lines = program.lines()
+        session.screenshot(screenshot, window.outer_rect() if args.window_only else None)
+        print(f"Screenshot: {screenshot}")
+        print("A screen reader reads:")
+        for line in lines:
+            print(f"  {line!r}")
         program.press_button()
         return program.wait()
 
