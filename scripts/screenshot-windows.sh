@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Photographs the real Windows window under Wine, with Italian regional settings, into
+# docs/screenshot-windows.png (or the file given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshot-windows.png}
+
+if [ "${2:-}" != --on-display ]; then
+  scripts/install-deps.sh
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j 8 --target velmorin
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out" --on-display
+fi
+
+. scripts/wine-prefix.sh
+prepare_wine_prefix
+mkdir -p "$(dirname "$out")"
+LC_ALL=it_IT.UTF-8 wine build/windows/app/project.exe &
+program=$!
+# Both lines are filled before the first paint; two seconds let the running time tick once.
+sleep 4
+# Wine's desktop is one plain colour around the window: trimming it leaves the window.
+import -window root png:- | convert png:- -trim +repage "$out"
+kill "$program" 2>/dev/null || true
+echo "wrote $out"

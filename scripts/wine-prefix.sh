@@ -1,0 +1,22 @@
+# Sourced by the Windows scripts: a Wine prefix of the project's own inside the build tree, made on
+# first use and set up the same way each time. Run on the display the programs will use: Wine's
+# desktop process belongs to the display it started on.
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEARCH=win64
+# No installers for .NET and the HTML engine: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+prepare_wine_prefix() {
+  wineserver -k 2>/dev/null || true
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== Windows: preparing the Wine prefix"
+    wineboot -i >/dev/null 2>&1
+  fi
+  # A crashing program ends at once instead of waiting in the crash dialog; one desktop window of
+  # Wine's own gives every program the same screen, frames and focus rules whatever the X server.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+  # The desktop settings take effect when Wine starts again.
+  wineserver -k 2>/dev/null || true
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+}
