@@ -138,6 +138,33 @@ TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(button.bottom - button.top, scaled(25));
 }
 
+TEST(Window, ShowsScrollBarsWhenMadeSmallerThanItsControls) {
+  Program program;
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+  const HWND button = ControlsOf(program).button;
+  const RECT before = ClientBounds(button);
+  const auto style = [&] { return GetWindowLongPtrW(program.Window(), GWL_STYLE); };
+  EXPECT_EQ(style() & (WS_HSCROLL | WS_VSCROLL), 0);
+
+  RECT outer;
+  GetWindowRect(program.Window(), &outer);
+  SetWindowPos(program.Window(), nullptr, 0, 0, (outer.right - outer.left) / 2,
+               (outer.bottom - outer.top) / 2, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(
+      WaitFor([&] { return (style() & WS_HSCROLL) != 0 && (style() & WS_VSCROLL) != 0; }, 2s));
+  // Resizing moves none of the controls; scrolling moves them all.
+  const RECT shrunk = ClientBounds(button);
+  EXPECT_EQ(shrunk.left, before.left);
+  EXPECT_EQ(shrunk.top, before.top);
+  SendMessageW(program.Window(), WM_HSCROLL, SB_PAGERIGHT, 0);
+  EXPECT_LT(ClientBounds(button).left, before.left);
+
+  SetWindowPos(program.Window(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(WaitFor([&] { return (style() & (WS_HSCROLL | WS_VSCROLL)) == 0; }, 2s));
+  EXPECT_EQ(ClientBounds(button).left, before.left);
+}
+
 TEST(Window, OpensCentredOnTheVirtualScreen) {
   Program program;
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
