@@ -92,6 +92,8 @@ class WindowEvents {
   virtual void Activated() = 0;
   // The user maximised, minimised or restored the window.
   virtual void StateChanged(WindowState state) = 0;
+  // The frame became known or changed (where a window manager adds it after the first show).
+  virtual void FrameChanged(Margins frame) = 0;
 };
 
 class ButtonEvents {

@@ -82,10 +82,9 @@ void TForm::ShowState(WindowState state) {
   if (!visible_) {
     if (!shown_before_ && position_ == TPosition::poDesktopCenter) {
       const Margins frame = peer_->Frame();
-      const Size outer{inner_.width + frame.left + frame.right,
-                       inner_.height + frame.top + frame.bottom};
-      place_ = DesktopCenter(platform_.VirtualScreenSize(), outer);
-      peer_->MoveTo(place_);
+      CentreOnDesktop(frame);
+      // A window manager that frames the window only once it is mapped tells its size later.
+      centre_when_framed_ = frame == Margins{};
     }
     shown_before_ = true;
     // Before the window is on screen, so that it never shows what it held before.
@@ -179,5 +178,18 @@ void TForm::Activated() {
 }
 
 void TForm::StateChanged(WindowState state) { state_ = state; }
+
+void TForm::FrameChanged(Margins frame) {
+  if (!centre_when_framed_ || frame == Margins{}) return;
+  centre_when_framed_ = false;
+  application_.Dispatch([&] { CentreOnDesktop(frame); });
+}
+
+void TForm::CentreOnDesktop(Margins frame) {
+  const Size outer{inner_.width + frame.left + frame.right,
+                   inner_.height + frame.top + frame.bottom};
+  place_ = DesktopCenter(platform_.VirtualScreenSize(), outer);
+  peer_->MoveTo(place_);
+}
 
 }  // namespace velmorin::forms

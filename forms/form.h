@@ -109,6 +109,8 @@ class TForm : public TComponent, private WindowEvents {
   void Scrolled(Orientation orientation, int position) override;
   void Activated() override;
   void StateChanged(WindowState state) override;
+  void FrameChanged(Margins frame) override;
+  void CentreOnDesktop(Margins frame);
 
   void UpdateScrollBars(Point wanted);
   void FocusControl();
@@ -134,6 +136,7 @@ class TForm : public TComponent, private WindowEvents {
   bool loaded_ = false;
   bool visible_ = false;
   bool shown_before_ = false;
+  bool centre_when_framed_ = false;
   WindowState state_ = WindowState::Normal;
 };
 

@@ -15,9 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QWidget>
@@ -84,6 +86,10 @@ class NativeWindow final : public QWidget {
     events_.Resized({width(), height()});
   }
 
+  // The window manager's frame arrives after mapping, and with it the window moves.
+  void moveEvent(QMoveEvent* /*event*/) override { ReportFrame(); }
+  void showEvent(QShowEvent* /*event*/) override { ReportFrame(); }
+
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::WindowStateChange) {
       const Qt::WindowStates state = windowState();
@@ -97,6 +103,16 @@ class NativeWindow final : public QWidget {
   }
 
  private:
+  void ReportFrame() {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const Margins frame{inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    if (frame == frame_) return;
+    frame_ = frame;
+    events_.FrameChanged(frame);
+  }
+
   static void Apply(QScrollBar& bar, const ScrollBar& state) {
     const QSignalBlocker quiet(&bar);
     bar.setRange(0, std::max(0, state.range - state.page));
@@ -115,6 +131,7 @@ class NativeWindow final : public QWidget {
   }
 
   WindowEvents& events_;
+  Margins frame_;
   QWidget* viewport_;
   QScrollBar* horizontal_;
   QScrollBar* vertical_;

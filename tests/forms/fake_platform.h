@@ -110,6 +110,10 @@ class FakeWindow : public WindowPeer {
   }
   void Scroll(Orientation orientation, int position) { events_.Scrolled(orientation, position); }
   void Activate() { events_.Activated(); }
+  void Framed(Margins new_frame) {
+    frame = new_frame;
+    events_.FrameChanged(new_frame);
+  }
 
   FakeControl* Control(std::size_t index) const { return controls.at(index); }
 

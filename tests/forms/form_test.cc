@@ -190,6 +190,18 @@ TEST_F(FormTest, CentresOnTheVirtualScreenAtFirstShowOnly) {
   EXPECT_EQ(Window().moves, moves);
 }
 
+TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
+  Create();
+  Window().frame = {};
+  app.Run();
+  EXPECT_EQ(Window().place, (Point{(1920 - 377) / 2, (1080 - 91) / 2}));
+  Window().Framed({1, 24, 1, 1});
+  EXPECT_EQ(Window().place, (Point{(1920 - 379) / 2, (1080 - 116) / 2}));
+  // Later changes of the frame (a theme, the user's moves) leave the window where it is.
+  Window().Framed({4, 30, 4, 4});
+  EXPECT_EQ(Window().place, (Point{(1920 - 379) / 2, (1080 - 116) / 2}));
+}
+
 TEST_F(FormTest, ShowCommandsMaximiseMinimiseOrShowNormally) {
   platform.show_command = 3;
   Create();
