@@ -261,6 +261,17 @@ TEST(Window, ShowCommand3MaximisesAndKeepsTheControlsAtTheTopLeft) {
   EXPECT_TRUE(ShownSeconds(Text(ControlsOf(program).uptime)).has_value());
 }
 
+TEST(Window, OtherShowCommandsShowTheWindowNormally) {
+  for (const int show_command :
+       {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWNA, SW_HIDE}) {
+    SCOPED_TRACE(show_command);
+    Program program(show_command);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+    EXPECT_FALSE(IsIconic(program.Window()));
+    EXPECT_FALSE(IsZoomed(program.Window()));
+  }
+}
+
 TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   const long long launched = SystemSeconds();
   Program program(SW_SHOWMINNOACTIVE);
