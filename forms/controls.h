@@ -25,6 +25,12 @@ class TControl : public TComponent {
 
   // Grows or shrinks place, size and (for controls with a font of their own) the font.
   virtual void ScaleBy(Scale scale);
+  // The form's font changed; controls that use it take it over.
+  virtual void FormFontChanged(const Font& /*font*/) {}
+  // Whether the control takes the keyboard focus, and the order in which it does.
+  virtual bool CanFocus() const { return false; }
+  virtual int TabOrder() const { return 0; }
+  virtual void SetFocus() {}
   // Puts the peer where the control lies in the form's viewport, scrolled by offset.
   void Place(Point offset);
 
@@ -56,14 +62,16 @@ class TButton : public TControl, private ButtonEvents {
  public:
   explicit TButton(TForm& parent);
 
-  int TabOrder() const { return tab_order_; }
+  int TabOrder() const override { return tab_order_; }
   void SetTabOrder(int tab_order) { tab_order_ = tab_order; }
   void SetOnClick(TNotifyEvent handler) { on_click_ = std::move(handler); }
   // Presses the button: runs its click handler.
   void Click();
-  void SetFocus();
+  bool CanFocus() const override { return true; }
+  void SetFocus() override;
   // Uses the form's font; scaling the form's font is the form's business.
   void ScaleBy(Scale scale) override;
+  void FormFontChanged(const Font& font) override { SetFont(font); }
 
  private:
   TButton(TForm& parent, ButtonPeer* peer);

@@ -45,7 +45,7 @@ TLabel& TForm::CreateLabel() {
 TButton& TForm::CreateButton() {
   TButton& button = Own<TButton>(*this);
   controls_.push_back(&button);
-  button.SetFont(font_);
+  button.FormFontChanged(font_);
   return button;
 }
 
@@ -64,7 +64,7 @@ void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
   font_ = scaling.window_font;
   scale_ = scaling.controls;
   for (TControl* control : controls_) {
-    if (auto* button = dynamic_cast<TButton*>(control)) button->SetFont(font_);
+    control->FormFontChanged(font_);
     if (scale_ != Scale{}) control->ScaleBy(scale_);
   }
 
@@ -144,11 +144,10 @@ void TForm::UpdateScrollBars(Point wanted) {
 }
 
 void TForm::FocusControl() {
-  TButton* first = nullptr;
+  TControl* first = nullptr;
   for (TControl* control : controls_) {
-    auto* button = dynamic_cast<TButton*>(control);
-    if (button != nullptr && (first == nullptr || button->TabOrder() < first->TabOrder())) {
-      first = button;
+    if (control->CanFocus() && (first == nullptr || control->TabOrder() < first->TabOrder())) {
+      first = control;
     }
   }
   if (first != nullptr) first->SetFocus();

@@ -45,13 +45,18 @@ QFont ToQFont(const Font& font) {
   return qfont;
 }
 
+Margins FrameOf(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
 class NativeWindow final : public QWidget {
  public:
   explicit NativeWindow(WindowEvents& events) : events_(events) {
-    // The classic dialog colour: the palette's button face.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    setPalette(palette);
+    // The classic dialog colour: the palette's button face, following changes of the theme.
+    setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     viewport_ = new QWidget(this);
     horizontal_ = new QScrollBar(Qt::Horizontal, this);
@@ -104,10 +109,7 @@ class NativeWindow final : public QWidget {
 
  private:
   void ReportFrame() {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const Margins frame{inner.left() - outer.left(), inner.top() - outer.top(),
-                        outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    const Margins frame = FrameOf(*this);
     if (frame == frame_) return;
     frame_ = frame;
     events_.FrameChanged(frame);
