@@ -1,0 +1,175 @@
+#include <windows.h>
+#undef CreateWindow
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "forms/backend.h"
+#include "readings/win32/utf16.h"
+
+// The Win32 backend on its own, driven through the backend interface with recording sinks: what
+// reaches the layer from the system's messages, and what the layer's calls do to the windows.
+namespace velmorin::forms {
+namespace {
+
+struct RecordingWindow final : WindowEvents {
+  void CloseRequested() override { ++closes; }
+  void Resized(Size inner) override { sizes.push_back(inner); }
+  void Scrolled(Orientation, int) override { ++scrolls; }
+  void Activated() override {}
+  void StateChanged(WindowState) override {}
+  void FrameChanged(Margins) override {}
+  int closes = 0;
+  int scrolls = 0;
+  std::vector<Size> sizes;
+};
+
+enum class KeyHandling { Takes, Leaves };
+
+struct RecordingButton final : ButtonEvents {
+  explicit RecordingButton(KeyHandling keys_handled) : handling(keys_handled) {}
+  void Clicked() override { ++clicks; }
+  bool KeyPressed(Key key, Modifiers) override {
+    keys.push_back(key);
+    return handling == KeyHandling::Takes;
+  }
+  const KeyHandling handling;
+  int clicks = 0;
+  std::vector<Key> keys;
+};
+
+struct RecordingApplication final : ApplicationEvents {
+  void SettingsChanged() override { ++settings_changes; }
+  void Restored() override {}
+  int settings_changes = 0;
+};
+
+// At its first tick announces a change of settings and a restart of the task bar, as the system
+// does (WM_SETTINGCHANGE cannot be posted); at its second, ends the loop.
+struct AnnouncingTimer final : TimerEvents {
+  void Tick() override {
+    if (++ticks == 1) {
+      SendMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+      SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    } else {
+      NativePlatform().Quit();
+    }
+  }
+  HWND window = nullptr;
+  int ticks = 0;
+};
+
+std::vector<HWND> OwnWindows(const wchar_t* window_class) {
+  std::vector<HWND> found;
+  struct Search {
+    const wchar_t* window_class;
+    std::vector<HWND>* found;
+  } search{window_class, &found};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM l) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(l);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == s.window_class) s.found->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return found;
+}
+
+HWND Child(HWND parent, int index) {
+  HWND child = GetWindow(parent, GW_CHILD);
+  for (int i = 0; i < index && child != nullptr; ++i) child = GetWindow(child, GW_HWNDNEXT);
+  return child;
+}
+
+TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  window->SetInnerSize({377, 91});
+  RECT client;
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right, 377);
+  EXPECT_EQ(client.bottom, 91);
+  RECT outer;
+  GetWindowRect(handle, &outer);
+  const Margins frame = window->Frame();
+  EXPECT_EQ(outer.right - outer.left, 377 + frame.left + frame.right);
+  EXPECT_EQ(outer.bottom - outer.top, 91 + frame.top + frame.bottom);
+  EXPECT_GT(frame.top, frame.bottom) << "the caption is part of the frame";
+  // Setting the size is the layer's own doing, not a resize to report back.
+  EXPECT_TRUE(events.sizes.empty());
+}
+
+TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  window->SetCaption("Velmorin....");
+  std::unique_ptr<LabelPeer> label = window->CreateLabel();
+  label->SetText(" Acceso il :  mercoled\xC3\xAC 18 dicembre 2024  alle...:  09:00:00");
+  wchar_t text[128] = {};
+  GetWindowTextW(Child(handle, 0), text, 128);
+  EXPECT_EQ(std::wstring(text),
+            L" Acceso il :  mercoled\u00EC 18 dicembre 2024  alle...:  09:00:00");
+  GetWindowTextW(handle, text, 128);
+  EXPECT_EQ(std::wstring(text), L"Velmorin....");
+}
+
+TEST(Win32Backend, AnEmptyTextStillHasTheFontsHeight) {
+  const Font font{"Arial", 16, FontStyle::Bold};
+  const Size empty = NativePlatform().TextExtent(font, "");
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_EQ(empty.height, NativePlatform().TextHeight(font));
+  EXPECT_GT(NativePlatform().TextExtent(font, "Label1").width, 0);
+}
+
+// One loop per process: Quit ends the platform's loop for good, as the program's end does.
+TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
+  Platform& platform = NativePlatform();
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = platform.CreateWindow(events);
+  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  window->SetInnerSize({377, 91});
+  RecordingButton taking(KeyHandling::Takes);
+  RecordingButton leaving(KeyHandling::Leaves);
+  std::unique_ptr<ButtonPeer> taking_button = window->CreateButton(taking);
+  std::unique_ptr<ButtonPeer> leaving_button = window->CreateButton(leaving);
+  taking_button->SetBounds({10, 10, 75, 25});
+  leaving_button->SetBounds({100, 10, 75, 25});
+  window->Show(WindowState::Normal);
+  window->SetScrollBars({true, 500, 100, 0}, {false, 0, 0, 0});
+
+  // The space a button's owner takes must not press the native button on its way up; the one it
+  // leaves does.
+  for (const HWND button : {Child(handle, 0), Child(handle, 1)}) {
+    PostMessageW(button, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    PostMessageW(button, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
+  }
+  PostMessageW(handle, WM_CLOSE, 0, 0);
+
+  RecordingApplication application;
+  AnnouncingTimer announcing;
+  announcing.window = handle;
+  std::unique_ptr<TimerPeer> timer = platform.CreateTimer(announcing);
+  ASSERT_TRUE(timer->Start(200));
+  platform.RunLoop(application);
+
+  EXPECT_EQ(application.settings_changes, 2);
+  EXPECT_EQ(announcing.ticks, 2);
+  EXPECT_EQ(taking.keys, std::vector<Key>{Key::Space});
+  EXPECT_EQ(taking.clicks, 0);
+  EXPECT_EQ(leaving.keys, std::vector<Key>{Key::Space});
+  EXPECT_EQ(leaving.clicks, 1);
+  // Closing is the layer's decision: the window is still there.
+  EXPECT_EQ(events.closes, 1);
+  EXPECT_TRUE(IsWindow(handle));
+  EXPECT_EQ(events.scrolls, 0) << "setting the bars is no scrolling";
+}
+
+}  // namespace
+}  // namespace velmorin::forms
