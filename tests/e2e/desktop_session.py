@@ -73,20 +73,16 @@ class _Helper:
                                         stderr=log, pass_fds=pass_fds, start_new_session=True)
 
     def stop(self):
-        for sig, grace in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
             try:
-                os.killpg(self.process.pid, sig)
-            except ProcessLookupError:
-                break
-            try:
-                self.process.wait(grace)
-                # The group may outlive its leader for a moment; give the rest the same signal.
-                os.killpg(self.process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                break
+                self.process.wait(5)
             except subprocess.TimeoutExpired:
-                continue
-            break
+                pass
+            os.killpg(self.process.pid, signal.SIGKILL)  # whatever of the group is left
+        except ProcessLookupError:
+            pass  # the whole group has ended
+        self.process.wait()
 
 
 def _read_line(fd, timeout, what):
@@ -342,7 +338,7 @@ class Program:
         try:
             labels = [name for role, name, _ in self.accessible_nodes()
                       if role == Atspi.Role.LABEL]
-        except Exception:  # the tree changes under us while the window comes up
+        except self.session.atspi.Error:  # the tree changes under us while the window comes up
             return None
         start = [t for t in labels if START_LINE.match(t)]
         running = [t for t in labels if RUNNING_LINE.match(t)]
@@ -389,6 +385,7 @@ class _Atspi:
             gi.require_version("Atspi", "2.0")
             from gi.repository import Atspi, GLib
         self.Atspi = Atspi
+        self.Error = GLib.Error
         self.context = GLib.MainContext.default()
         Atspi.init()
 
@@ -407,7 +404,7 @@ class _Atspi:
                     # Read every property afresh: the texts change each second.
                     app.set_cache_mask(self.Atspi.Cache.NONE)
                     return app
-            except Exception:  # an application that is just going away
+            except self.Error:  # an application that is just going away
                 continue
         return None
 
