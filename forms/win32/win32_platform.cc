@@ -366,7 +366,7 @@ void Win32Control::UseFont(const Font& font) {
 }
 
 Win32Window::Win32Window(WindowEvents& events) : events_(events) {
-  // Created hidden at the design place; the layer sizes, moves and shows it.
+  // Created hidden; the layer sizes, places and shows it.
   CreateWindowExW(0, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr,
                   nullptr, Instance(), this);
 }
