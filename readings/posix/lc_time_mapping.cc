@@ -157,22 +157,25 @@ void AddText(std::vector<TimePiece>& pieces, std::string_view text) {
   pieces.back().text.append(text);
 }
 
-// %r inside the expansion of %r is left out, so a T_FMT_AMPM that names itself ends.
-void AddTime(std::string_view format, std::string_view t_fmt_ampm, bool in_ampm,
+// T_FMT_AMPM is expanded once: a later %r, also one inside it, is left out, so a T_FMT_AMPM that
+// names itself ends and many %r cannot multiply the work.
+void AddTime(std::string_view format, std::string_view t_fmt_ampm, bool& ampm_expanded,
              std::vector<TimePiece>& pieces) {
   Scan(
       format, [&](std::string_view text) { AddText(pieces, text); },
       [&](Conversion c) {
         switch (c.letter) {
           case 'T':
-            AddTime("%H:%M:%S", t_fmt_ampm, in_ampm, pieces);
+            AddTime("%H:%M:%S", t_fmt_ampm, ampm_expanded, pieces);
             break;
           case 'R':
-            AddTime("%H:%M", t_fmt_ampm, in_ampm, pieces);
+            AddTime("%H:%M", t_fmt_ampm, ampm_expanded, pieces);
             break;
           case 'r':
-            if (!in_ampm) {
-              AddTime(t_fmt_ampm.empty() ? "%I:%M:%S %p" : t_fmt_ampm, t_fmt_ampm, true, pieces);
+            if (!ampm_expanded) {
+              ampm_expanded = true;
+              AddTime(t_fmt_ampm.empty() ? "%I:%M:%S %p" : t_fmt_ampm, t_fmt_ampm, ampm_expanded,
+                      pieces);
             }
             break;
           case '%':
@@ -199,7 +202,8 @@ std::string AsciiLower(std::string text) {
 
 void MapTime(const LcTime& items, uptime::RegionalFormats& formats) {
   std::vector<TimePiece> pieces;
-  AddTime(items.t_fmt, items.t_fmt_ampm, false, pieces);
+  bool ampm_expanded = false;
+  AddTime(items.t_fmt, items.t_fmt_ampm, ampm_expanded, pieces);
   // The conversion letter at `i`; 0 for text, -1 past the end.
   const auto letter_at = [&](std::size_t i) {
     return i < pieces.size() ? int{pieces[i].conversion.letter} : -1;

@@ -32,11 +32,11 @@ struct LcTime {
 // Conversions that cannot be written (%j, %C, %U, %Z, time of day...) are left out whole, as is a
 // "%" that the text ends in.
 //
-// T_FMT, with %T, %R and %r (through T_FMT_AMPM, or "%I:%M:%S %p" when that is empty) expanded,
-// gives the clock and the leading zero from its first hour, the designator's place from %p or %P
-// before or after that hour, and the time separator from the text between hour and minute when the
-// text between minute and second is the same (or the format has no seconds). %P writes AM_STR and
-// PM_STR in lower case.
+// T_FMT, with %T, %R and the first %r (through T_FMT_AMPM, or "%I:%M:%S %p" when that is empty)
+// expanded, gives the clock and the leading zero from its first hour, the designator's place from
+// %p or %P before or after that hour, and the time separator from the text between hour and minute
+// when the text between minute and second is the same (or the format has no seconds). %P writes
+// AM_STR and PM_STR with ASCII letters in lower case.
 uptime::RegionalFormats MapLcTime(const LcTime& items);
 
 }  // namespace velmorin::readings::posix
