@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "forms/backend.h"
+#include "forms/qt/x11_frame.h"
 
 namespace velmorin::forms {
 namespace {
@@ -230,12 +231,24 @@ class QtWindow final : public WindowPeer {
   }
   void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
   Margins Frame() const override {
-    const QRect outer = window_->frameGeometry();
-    const QRect inner = window_->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    if (window_->isVisible()) return FrameOf(*window_);
+    if (!asked_frame_) {
+      asked_frame_ = true;
+      frame_before_mapping_ = FrameBeforeMapping(*window_);
+    }
+    return frame_before_mapping_.value_or(FrameOf(*window_));
   }
-  void MoveTo(Point outer) override { window_->move(outer.x, outer.y); }
+  void MoveTo(Point outer) override {
+    // Qt places a hidden window's frame itself only when it does not know the frame yet; with
+    // the frame known beforehand, the inner area goes where it has to be.
+    if (!window_->isVisible() && frame_before_mapping_) {
+      window_->setGeometry(outer.x + frame_before_mapping_->left,
+                           outer.y + frame_before_mapping_->top, window_->width(),
+                           window_->height());
+    } else {
+      window_->move(outer.x, outer.y);
+    }
+  }
   void Show(WindowState state) override {
     switch (state) {
       case WindowState::Normal:
@@ -262,6 +275,8 @@ class QtWindow final : public WindowPeer {
 
  private:
   std::unique_ptr<NativeWindow> window_;
+  mutable bool asked_frame_ = false;
+  mutable std::optional<Margins> frame_before_mapping_;
 };
 
 class QtTimer final : public QObject, public TimerPeer {
