@@ -69,7 +69,8 @@ echo "== Start $program on a virtual display"
 
 echo "== Purge"
 apt-get purge -y -qq velmorin
-dpkg-query -W -f='${db:Status-Abbrev}' velmorin 2>/dev/null | grep -q '^ii' && fail "still installed"
+dpkg-query -W -f='${db:Status-Abbrev}' velmorin 2>/dev/null | grep -q '^ii' &&
+  fail "still installed"
 left=()
 while IFS= read -r path; do
   [ -d "$path" ] && [ -n "$(ls -A "$path")" ] && continue  # shared directories such as /usr

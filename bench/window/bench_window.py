@@ -20,7 +20,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/e2e"))
-from desktop_session import DesktopSession, Timeout, poll  # noqa: E402
+from desktop_session import DesktopSession, Timeout  # noqa: E402
 
 SETTLE_SECONDS = 3  # after the window is up, before idle CPU is counted
 

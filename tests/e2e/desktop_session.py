@@ -170,12 +170,13 @@ class _X11:
         count, after = ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.POINTER(ctypes.c_ulong)()
         status = self.lib.XGetWindowProperty(
-            self.dpy, window, self.atom(name), 0, 1024, 0, 0, ctypes.byref(kind),
+            self.dpy, window, self.atom(name), 0, 1 << 20, 0, 0, ctypes.byref(kind),
             ctypes.byref(size), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
         if status != 0 or not data:
             return []
         try:
-            return [data[k] for k in range(count.value)] if size.value == 32 else []
+            # Xlib hands 32-bit items over in C longs, sign-extended.
+            return [data[k] & 0xFFFFFFFF for k in range(count.value)] if size.value == 32 else []
         finally:
             self.lib.XFree(data)
 
@@ -239,6 +240,16 @@ class Window:
         left, top, width, height = self.client_rect()
         return (left - extents[0], top - extents[2], width + extents[0] + extents[1],
                 height + extents[2] + extents[3])
+
+    def icons(self):
+        """The window's icons from _NET_WM_ICON: (width, height, ARGB pixels row by row)."""
+        data = self.session.x11.cardinals(self.xid, "_NET_WM_ICON")
+        icons = []
+        while len(data) >= 2:
+            width, height = data[0], data[1]
+            icons.append((width, height, data[2:2 + width * height]))
+            data = data[2 + width * height:]
+        return icons
 
     def title(self):
         out = self.session.run(["xprop", "-id", str(self.xid), "-notype", "_NET_WM_NAME"])
@@ -477,8 +488,8 @@ class DesktopSession:
 
         self.x11 = _X11(self.display)
         self._helper(["openbox", "--sm-disable"], env)
-        poll("window manager", lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"),
-             30)
+        poll("window manager",
+             lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
 
         self._atspi = _Atspi(env)
 

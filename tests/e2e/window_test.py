@@ -13,6 +13,7 @@ import subprocess
 import sys
 import time
 import unittest
+import zlib
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -40,6 +41,31 @@ def start_instant_candidates(uptime, slack=2):
                          (year, t.tm_mon, t.tm_mday)):
                 found |= {(date, clock) for clock in clocks}
     return found
+
+
+def png_pixels(path):
+    """(width, height, ARGB pixels) of a non-interlaced palette PNG without filtering, as the
+    icon is written."""
+    with open(path, "rb") as f:
+        data = f.read()
+    chunks, at = {}, 8
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind = data[at + 4:at + 8].decode()
+        chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + length]
+        at += 12 + length
+    width, height = (int.from_bytes(chunks["IHDR"][i:i + 4], "big") for i in (0, 4))
+    depth = chunks["IHDR"][8]
+    palette = [0xFF000000 | int.from_bytes(chunks["PLTE"][i:i + 3], "big")
+               for i in range(0, len(chunks["PLTE"]), 3)]
+    raw, stride, pixels = zlib.decompress(chunks["IDAT"]), 1 + (width * depth + 7) // 8, []
+    for y in range(height):
+        row = raw[y * stride + 1:(y + 1) * stride]
+        for x in range(width):
+            bit = x * depth
+            index = row[bit // 8] >> (8 - depth - bit % 8) & ((1 << depth) - 1)
+            pixels.append(palette[index])
+    return width, height, pixels
 
 
 def numbers(text):
@@ -74,7 +100,11 @@ class WindowTest(unittest.TestCase):
     def test_window_shows_the_uptime_and_closes_from_its_button(self):
         program = self.launch()
         window = program.wait_window(START_TIMEOUT)
-        self.assertEqual(window.title().split(" — ")[0], CAPTION)
+        self.assertEqual(window.title(), CAPTION)
+        # The window shows the clock icon that the desktop entry names, pixel for pixel.
+        icon = os.path.join(os.path.dirname(PROGRAM), "..", "share", "icons", "hicolor", "32x32",
+                            "apps", "velmorin.png")
+        self.assertIn(png_pixels(icon), window.icons())
 
         # Centred with its frame on the screen.
         left, top, width, height = window.outer_rect()
