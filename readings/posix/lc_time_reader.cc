@@ -66,7 +66,9 @@ std::optional<std::string> ToUtf8(std::string_view text, const char* codeset) {
 std::optional<LcTime> ReadLcTime(const char* name) {
   const Locale locale{newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr))};
   if (!locale) return std::nullopt;
-  const char* codeset = nl_langinfo_l(CODESET, locale.get());
+  // CODESET belongs to LC_CTYPE, which may name another locale; glibc records the set that the
+  // LC_TIME texts themselves are in.
+  const char* codeset = nl_langinfo_l(_NL_TIME_CODESET, locale.get());
   const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
   const auto item = [&](nl_item which) {
     const char* text = nl_langinfo_l(which, locale.get());
