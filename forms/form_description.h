@@ -74,7 +74,7 @@ struct FormDescription {
   Handler<Form> on_show;
   int pixels_per_inch = 96;  // the density and the window font's text height of the layout
   int text_height = 13;
-  std::vector<ControlDescription<Form>> controls;
+  std::vector<ControlDescription<Form>> controls = {};
 };
 
 namespace reading {

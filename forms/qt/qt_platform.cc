@@ -338,6 +338,8 @@ class QtPlatform final : public Platform {
     app_ = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmorin"));
+    // The layer ends the loop; an error box closed before the window shows must not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(&settings_);
   }
   ~QtPlatform() override { qApp->removeEventFilter(&settings_); }

@@ -13,8 +13,11 @@
 // - Per-monitor DPI awareness (v2) comes from the manifest: coordinates here are physical pixels.
 //   On WM_DPICHANGED Windows expects the window to take the rectangle it suggests.
 // - Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id.
-// - "Minimise the application" needs a task-bar entry without the main window: a small hidden
-//   top-level window titled with the application title stands in for it until it is restored.
+// - The task-bar entry carries the application's title, not the window's caption, so it belongs
+//   to an application window of its own: an empty, zero-size top-level window that owns the
+//   forms. Windows hides owned windows while their owner is minimised and shows them again when it
+//   is restored, so minimising a form minimises the application window instead, and launching
+//   minimised shows only that window until the user restores it.
 #include <windows.h>
 // windows.h names CreateWindowW this way; the layer's interface has a member of that name.
 #undef CreateWindow
@@ -243,6 +246,7 @@ class Win32Window final : public WindowPeer {
   LRESULT OnControlColor(HDC dc);
   LRESULT OnDpiChanged(LPARAM l);
   LRESULT OnSettingChange(WPARAM w, LPARAM l);
+  LRESULT OnSystemCommand(WPARAM w, LPARAM l);
 
   WindowEvents& events_;
   HWND handle_ = nullptr;
@@ -309,10 +313,7 @@ class Win32Platform final : public Platform {
     return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWNORMAL;
   }
   void SetApplicationTitle(const std::string& title) override {
-    title_ = title;
-    if (application_window_ != nullptr) {
-      SetWindowTextW(application_window_, ToUtf16(title_).c_str());
-    }
+    SetWindowTextW(application_window_, ToUtf16(title).c_str());
   }
   void MinimizeApplication() override;
 
@@ -342,6 +343,12 @@ class Win32Platform final : public Platform {
                                          size, size, LR_DEFAULTCOLOR | LR_SHARED));
   }
   UINT TaskbarCreated() const { return taskbar_created_; }
+  HWND ApplicationWindow() const { return application_window_; }
+  // The task-bar entry appears with the first form shown.
+  void ShowApplicationWindow() {
+    if (!IsWindowVisible(application_window_)) ShowWindow(application_window_, SW_SHOWNA);
+  }
+  void MinimizeApplicationWindow() { ShowWindow(application_window_, SW_MINIMIZE); }
   void SettingsChanged() {
     if (application_ != nullptr) application_->SettingsChanged();
   }
@@ -350,14 +357,13 @@ class Win32Platform final : public Platform {
   static LRESULT CALLBACK MessagesProcedure(HWND handle, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK ApplicationProcedure(HWND handle, UINT message, WPARAM w, LPARAM l);
   LRESULT OnApplicationSize(HWND handle, UINT message, WPARAM w, LPARAM l);
+  LRESULT OnApplicationActivate(HWND handle, UINT message, WPARAM w, LPARAM l);
 
   HWND messages_ = nullptr;
   HWND application_window_ = nullptr;
-  bool application_minimized_ = false;
   UINT taskbar_created_ = 0;
   ApplicationEvents* application_ = nullptr;
   bool quit_ = false;
-  std::string title_;
   mutable FontCache fonts_;
 };
 
@@ -367,8 +373,8 @@ void Win32Control::UseFont(const Font& font) {
 
 Win32Window::Win32Window(WindowEvents& events) : events_(events) {
   // Created hidden; the layer sizes, places and shows it.
-  CreateWindowExW(0, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr,
-                  nullptr, Instance(), this);
+  CreateWindowExW(0, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                  ThePlatform().ApplicationWindow(), nullptr, Instance(), this);
 }
 
 void Win32Window::SetIcon() {
@@ -392,6 +398,7 @@ void Win32Window::SetInnerSize(Size inner) {
 }
 
 void Win32Window::Show(WindowState state) {
+  ThePlatform().ShowApplicationWindow();
   switch (state) {
     case WindowState::Normal:
       ShowWindow(handle_, IsWindowVisible(handle_) ? SW_RESTORE : SW_SHOWNORMAL);
@@ -400,7 +407,8 @@ void Win32Window::Show(WindowState state) {
       ShowWindow(handle_, SW_SHOWMAXIMIZED);
       break;
     case WindowState::Minimized:
-      ShowWindow(handle_, SW_SHOWMINIMIZED);
+      ShowWindow(handle_, SW_SHOWNORMAL);
+      ThePlatform().MinimizeApplicationWindow();
       break;
   }
   state_ = state;
@@ -471,6 +479,8 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnDpiChanged(l);
     case WM_SETTINGCHANGE:
       return self->OnSettingChange(w, l);
+    case WM_SYSCOMMAND:
+      return self->OnSystemCommand(w, l);
     case WM_NCDESTROY:
       SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
       self->handle_ = nullptr;
@@ -561,12 +571,21 @@ LRESULT Win32Window::OnDpiChanged(LPARAM l) {
   return 0;
 }
 
+// A form is minimised by minimising the application, which hides its forms with it.
+LRESULT Win32Window::OnSystemCommand(WPARAM w, LPARAM l) {
+  if ((w & 0xFFF0) == SC_MINIMIZE) {
+    ThePlatform().MinimizeApplicationWindow();
+    return 0;
+  }
+  return DefWindowProcW(handle_, WM_SYSCOMMAND, w, l);
+}
+
 LRESULT Win32Window::OnSettingChange(WPARAM w, LPARAM l) {
   ThePlatform().SettingsChanged();
   return DefWindowProcW(handle_, WM_SETTINGCHANGE, w, l);
 }
 
-Win32Platform::Win32Platform() : title_(ModuleName()) {
+Win32Platform::Win32Platform() {
   const HINSTANCE instance = Instance();
   WNDCLASSEXW form{};
   form.cbSize = sizeof form;
@@ -592,6 +611,13 @@ Win32Platform::Win32Platform() : title_(ModuleName()) {
   RegisterClassExW(&messages);
   messages_ = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                               nullptr);
+  // Zero-size, so that only its task-bar entry is ever seen; in the middle of the screen, so that
+  // the system's minimise and restore animations start and end near the window.
+  application_window_ =
+      CreateWindowExW(0, kApplicationClass, ToUtf16(ModuleName()).c_str(),
+                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                      nullptr, nullptr, instance, nullptr);
 
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
@@ -627,16 +653,7 @@ Size Win32Platform::TextExtent(const Font& font, const std::string& text) const 
   return {extent.cx, extent.cy};
 }
 
-void Win32Platform::MinimizeApplication() {
-  if (application_window_ == nullptr) {
-    application_window_ =
-        CreateWindowExW(WS_EX_APPWINDOW, kApplicationClass, ToUtf16(title_).c_str(),
-                        WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr,
-                        Instance(), nullptr);
-  }
-  application_minimized_ = true;
-  ShowWindow(application_window_, SW_SHOWMINNOACTIVE);
-}
+void Win32Platform::MinimizeApplication() { ShowWindow(application_window_, SW_SHOWMINNOACTIVE); }
 
 void Win32Platform::RunLoop(ApplicationEvents& application) {
   application_ = &application;
@@ -671,6 +688,8 @@ LRESULT CALLBACK Win32Platform::ApplicationProcedure(HWND handle, UINT message, 
   switch (message) {
     case WM_SIZE:
       return ThePlatform().OnApplicationSize(handle, message, w, l);
+    case WM_ACTIVATE:
+      return ThePlatform().OnApplicationActivate(handle, message, w, l);
     case WM_CLOSE:
       // Closing the task-bar entry ends the program, as closing its window would.
       ThePlatform().Quit();
@@ -680,14 +699,21 @@ LRESULT CALLBACK Win32Platform::ApplicationProcedure(HWND handle, UINT message, 
   }
 }
 
-// Restoring the task-bar entry hands over to the main window.
+// Restoring the application: Windows shows the forms it hid, and the layer shows the main form
+// where it was never shown yet (launched minimised).
 LRESULT Win32Platform::OnApplicationSize(HWND handle, UINT message, WPARAM w, LPARAM l) {
-  if (application_minimized_ && w != SIZE_MINIMIZED) {
-    application_minimized_ = false;
-    ShowWindow(handle, SW_HIDE);
-    if (application_ != nullptr) application_->Restored();
-  }
+  if (w == SIZE_RESTORED && application_ != nullptr) application_->Restored();
   return DefWindowProcW(handle, message, w, l);
+}
+
+// The task-bar entry activates the application window; the form it owns takes over.
+LRESULT Win32Platform::OnApplicationActivate(HWND handle, UINT message, WPARAM w, LPARAM l) {
+  const LRESULT result = DefWindowProcW(handle, message, w, l);
+  if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0) {
+    const HWND form = GetLastActivePopup(handle);
+    if (form != handle && IsWindowVisible(form)) SetActiveWindow(form);
+  }
+  return result;
 }
 
 Win32Platform& ThePlatform() {

@@ -50,7 +50,7 @@ TEST(LayOutScrollBarsTest, ShowsABarOnlyWhereTheControlsReachPastTheViewport) {
     bool horizontal, vertical;
   };
   for (const Case& c : {
-           Case{"design size", {377, 91}, false, false},
+           Case{"as laid out", {377, 91}, false, false},
            Case{"exactly fits", {339, 81}, false, false},
            Case{"too narrow", {300, 120}, true, false},
            Case{"too low", {400, 60}, false, true},

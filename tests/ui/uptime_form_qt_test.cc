@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -16,6 +17,8 @@
 
 #include "forms/application.h"
 #include "forms/backend.h"
+#include "forms/exceptions.h"
+#include "forms/form_description.h"
 #include "ui/main_form.h"
 
 // The program's window on the Qt backend, offscreen: what a user would see and do.
@@ -216,6 +219,49 @@ TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeDoesNothing) {
     EXPECT_EQ(closed, c.closes) << c.what;
   }
   UptimeForm = nullptr;
+}
+
+// A window whose show handler fails: the box comes first, then the window, and the loop runs on.
+class TFailingForm : public forms::TForm {
+ public:
+  explicit TFailingForm(forms::TApplication& owner) : TForm(owner) {
+    static const forms::FormDescription<TFailingForm> kDescription{
+        .name = "FailingForm",
+        .bounds = {0, 0, 385, 118},
+        .caption = "Failing",
+        .font = {"MS Sans Serif", 11, forms::FontStyle::Regular},
+        .position = forms::TPosition::poDesktopCenter,
+        .on_show = VELMORIN_MEMBER(TFailingForm, FormShow),
+    };
+    forms::ReadForm(*this, kDescription);
+  }
+  void FormShow(TObject* /*Sender*/) { throw forms::Exception("Show failed"); }
+};
+
+TEST(FailingFormQtTest, AFailedShowIsBoxedAndTheWindowStillShownAndRunning) {
+  TFailingForm* form = nullptr;
+  forms::TApplication app(forms::NativePlatform());
+  app.Title("Velmorin");
+  app.CreateForm(form);
+  QString caption, text;
+  bool loop_ran = false;
+  // The box's own loop runs this; accepting it lets the start-up go on.
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      caption = box->windowTitle();
+      text = box->text();
+      box->close();  // as its close box would
+    }
+    QTimer::singleShot(200, [&] {
+      loop_ran = true;
+      app.Terminate();
+    });
+  });
+  app.Run();
+  EXPECT_EQ(caption, "Velmorin");
+  EXPECT_EQ(text, "Show failed.");
+  EXPECT_TRUE(loop_ran);
+  EXPECT_TRUE(form->Visible());
 }
 
 }  // namespace
