@@ -13,14 +13,18 @@ TControl::TControl(TForm& parent, std::unique_ptr<ControlPeer> peer)
 
 void TControl::SetBounds(const Rect& bounds) {
   bounds_ = bounds;
-  AdjustSize();
+  if (const auto size = FittedSize()) {
+    bounds_.width = size->width;
+    bounds_.height = size->height;
+  }
   parent_.ControlMoved(*this);
 }
 
-void TControl::Resize(Size size) {
-  if (size.width == bounds_.width && size.height == bounds_.height) return;
-  bounds_.width = size.width;
-  bounds_.height = size.height;
+void TControl::Refit() {
+  const auto size = FittedSize();
+  if (!size || (size->width == bounds_.width && size->height == bounds_.height)) return;
+  bounds_.width = size->width;
+  bounds_.height = size->height;
   parent_.ControlMoved(*this);
 }
 
@@ -28,13 +32,13 @@ void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
   peer_->SetText(caption_);
-  AdjustSize();
+  Refit();
 }
 
 void TControl::SetFont(Font font) {
   font_ = std::move(font);
   peer_->SetFont(font_);
-  AdjustSize();
+  Refit();
 }
 
 void TControl::ScaleBy(Scale scale) {
@@ -51,7 +55,9 @@ void TControl::Place(Point offset) {
 
 TLabel::TLabel(TForm& parent) : TControl(parent, parent.Peer().CreateLabel()) {}
 
-void TLabel::AdjustSize() { Resize(Parent().GetPlatform().TextExtent(GetFont(), Caption())); }
+std::optional<Size> TLabel::FittedSize() const {
+  return Parent().GetPlatform().TextExtent(GetFont(), Caption());
+}
 
 // The peer is made before the control is complete; it only keeps the reference to the events.
 TButton::TButton(TForm& parent) : TButton(parent, parent.Peer().CreateButton(*this).release()) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "forms/backend.h"
@@ -36,9 +37,9 @@ class TControl : public TComponent {
 
  protected:
   TControl(TForm& parent, std::unique_ptr<ControlPeer> peer);
-  // Called after caption or font changed; a label sizes itself to its text here.
-  virtual void AdjustSize() {}
-  void Resize(Size size);
+  // The size the control gives itself (a label: its text's), if it sizes itself.
+  virtual std::optional<Size> FittedSize() const { return std::nullopt; }
+  void Refit();
 
  private:
   TForm& parent_;
@@ -54,7 +55,7 @@ class TLabel : public TControl {
   explicit TLabel(TForm& parent);
 
  protected:
-  void AdjustSize() override;
+  std::optional<Size> FittedSize() const override;
 };
 
 // A push button: the control that takes the keyboard focus.
