@@ -26,11 +26,12 @@ struct LcTime {
 //
 // D_FMT becomes the short date: %d dd, %e d, %m mm, %y yy, %Y yyyy, %b %h mmm, %B mmmm, %a ddd,
 // %A dddd, %D and %F as their expansions, %% "%", %n and %t one space (the date sits on one line);
-// other text is copied, quoted where the writer would read it as a format letter. Flags follow
-// glibc: "-" and "_" drop the leading zero, "0" keeps it; widths, the case flags and the E and O
-// modifiers are ignored (era years and alternative digits fall back to the Gregorian form).
-// Conversions that cannot be written (%j, %C, %U, %Z, time of day...) are left out whole, as is a
-// "%" that the text ends in.
+// other text is copied, quoted where the writer would read it as a letter, a quote or the time
+// separator. The date separator is "/", so "/" stays as it is. Flags follow glibc: "-" and "_"
+// drop the leading zero, "0" keeps it; widths, the case flags and the E and O modifiers are
+// ignored (era years and alternative digits fall back to the Gregorian form). Conversions that
+// cannot be written (%j, %C, %U, %Z, time of day...) are left out whole, as is a "%" that the text
+// ends in.
 //
 // T_FMT, with %T, %R and the first %r (through T_FMT_AMPM, or "%I:%M:%S %p" when that is empty)
 // expanded, gives the clock and the leading zero from its first hour, the designator's place from
