@@ -129,6 +129,14 @@ TEST(LcTimeMapping, DateWithNamesWritesAsTheCLibraryWould) {
   EXPECT_EQ(written, "martedì 3 dicembre 2024 (mar 03 dic 24)");
 }
 
+TEST(LcTimeMapping, WriterKeepsFieldsInARowApart) {
+  LcTime items;
+  items.d_fmt = "%d%e%y%Y%m%-m%b%B";
+  std::string written;
+  uptime::AppendDate(written, 2024y / March / 3, uptime::WithDefaults(MapLcTime(items)));
+  EXPECT_EQ(written, "033242024033MarMarch");
+}
+
 TEST(LcTimeMapping, EmptyItemsGiveTheDefaults) {
   const RegionalFormats formats = uptime::WithDefaults(MapLcTime(LcTime{}));
   EXPECT_EQ(formats.short_date, "m/d/yy");
