@@ -132,11 +132,23 @@ class WindowTest(unittest.TestCase):
         program.press_button()
         self.assert_ends_cleanly(program)
 
+    def press_alt_f4(self, program, window):
+        # Now and then, under load, the first press goes astray between xdotool's synthetic
+        # events and openbox's key grab (a bare Qt window shows the same); a user presses again.
+        for _ in range(3):
+            window.activate()
+            self.session.key("alt+F4")
+            try:
+                program.process.wait(5)
+                return
+            except subprocess.TimeoutExpired:
+                continue
+
     def test_each_way_of_closing_ends_the_program_with_exit_code_0(self):
         ways = {
             "mouse click on the button": lambda program, window: program.click_button(),
             "close box": lambda program, window: window.request_close(),
-            "Alt+F4": lambda program, window: (window.activate(), self.session.key("alt+F4")),
+            "Alt+F4": self.press_alt_f4,
         }
         for way, close in ways.items():
             with self.subTest(way):
