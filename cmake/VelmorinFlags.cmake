@@ -4,6 +4,11 @@ add_library(velmorin::flags ALIAS velmorin_flags)
 
 target_compile_options(velmorin_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                                 -Wsign-conversion -Wnon-virtual-dtor)
+# GCC 12 reports overlapping copies inside libstdc++'s own std::string code when optimising (GCC
+# bug 105329); none of them is in our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(velmorin_flags INTERFACE -Wno-restrict)
+endif()
 if(VELMORIN_WARNINGS_AS_ERRORS)
   target_compile_options(velmorin_flags INTERFACE -Werror)
 endif()
