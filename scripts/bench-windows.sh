@@ -19,4 +19,4 @@ shift
 prepare_wine_prefix
 build="$PWD/build/windows"
 LC_ALL=it_IT.UTF-8 wine "$build/bench/win32/bench_win32.exe" "$build/app/project.exe" \
-  "$build/bench/win32/velmorin_bare_win32.exe" "${1:-10}"
+  "$build/bench/win32/velmorin_bare_win32.exe" "${1:-20}"

@@ -15,9 +15,8 @@
 // - Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id.
 // - The task-bar entry carries the application's title, not the window's caption, so it belongs
 //   to an application window of its own: an empty, zero-size top-level window that owns the
-//   forms. Windows hides owned windows while their owner is minimised and shows them again when it
-//   is restored, so minimising a form minimises the application window instead, and launching
-//   minimised shows only that window until the user restores it.
+//   forms. Minimising a form minimises the application window instead, hiding the forms until it
+//   is restored; launching minimised shows only that window until the user restores it.
 #include <windows.h>
 // windows.h names CreateWindowW this way; the layer's interface has a member of that name.
 #undef CreateWindow
@@ -26,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "forms/backend.h"
 #include "readings/win32/utf16.h"
@@ -348,7 +348,7 @@ class Win32Platform final : public Platform {
   void ShowApplicationWindow() {
     if (!IsWindowVisible(application_window_)) ShowWindow(application_window_, SW_SHOWNA);
   }
-  void MinimizeApplicationWindow() { ShowWindow(application_window_, SW_MINIMIZE); }
+  void MinimizeApplicationWindow();
   void SettingsChanged() {
     if (application_ != nullptr) application_->SettingsChanged();
   }
@@ -361,6 +361,7 @@ class Win32Platform final : public Platform {
 
   HWND messages_ = nullptr;
   HWND application_window_ = nullptr;
+  std::vector<HWND> hidden_forms_;
   UINT taskbar_created_ = 0;
   ApplicationEvents* application_ = nullptr;
   bool quit_ = false;
@@ -571,7 +572,7 @@ LRESULT Win32Window::OnDpiChanged(LPARAM l) {
   return 0;
 }
 
-// A form is minimised by minimising the application, which hides its forms with it.
+// A form is minimised by minimising the application, which hides its forms.
 LRESULT Win32Window::OnSystemCommand(WPARAM w, LPARAM l) {
   if ((w & 0xFFF0) == SC_MINIMIZE) {
     ThePlatform().MinimizeApplicationWindow();
@@ -617,7 +618,7 @@ Win32Platform::Win32Platform() {
       CreateWindowExW(0, kApplicationClass, ToUtf16(ModuleName()).c_str(),
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                      nullptr, nullptr, instance, nullptr);
+                      nullptr, nullptr, instance, this);
 
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
@@ -653,6 +654,26 @@ Size Win32Platform::TextExtent(const Font& font, const std::string& text) const 
   return {extent.cx, extent.cy};
 }
 
+// The forms go with the application; hiding them here does not wait for the system to do it.
+void Win32Platform::MinimizeApplicationWindow() {
+  struct Owned {
+    HWND owner;
+    std::vector<HWND>* forms;
+  } owned{application_window_, &hidden_forms_};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM l) -> BOOL {
+        const auto& o = *reinterpret_cast<Owned*>(l);
+        if (GetWindow(window, GW_OWNER) == o.owner && IsWindowVisible(window)) {
+          o.forms->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&owned));
+  for (const HWND form : hidden_forms_) ShowWindow(form, SW_HIDE);
+  ShowWindow(application_window_, SW_MINIMIZE);
+}
+
 void Win32Platform::MinimizeApplication() { ShowWindow(application_window_, SW_SHOWMINNOACTIVE); }
 
 void Win32Platform::RunLoop(ApplicationEvents& application) {
@@ -683,26 +704,42 @@ LRESULT CALLBACK Win32Platform::MessagesProcedure(HWND handle, UINT message, WPA
   }
 }
 
+// Messages arrive while the platform is still being made, so the instance travels with the
+// window, as with the forms.
 LRESULT CALLBACK Win32Platform::ApplicationProcedure(HWND handle, UINT message, WPARAM w,
                                                      LPARAM l) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        handle, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(handle, message, w, l);
   switch (message) {
     case WM_SIZE:
-      return ThePlatform().OnApplicationSize(handle, message, w, l);
+      return self->OnApplicationSize(handle, message, w, l);
     case WM_ACTIVATE:
-      return ThePlatform().OnApplicationActivate(handle, message, w, l);
+      return self->OnApplicationActivate(handle, message, w, l);
     case WM_CLOSE:
       // Closing the task-bar entry ends the program, as closing its window would.
-      ThePlatform().Quit();
+      self->Quit();
       return 0;
     default:
       return DefWindowProcW(handle, message, w, l);
   }
 }
 
-// Restoring the application: Windows shows the forms it hid, and the layer shows the main form
-// where it was never shown yet (launched minimised).
+// Restoring the application shows the forms it hid, and the layer shows the main form where it was
+// never shown yet (launched minimised).
 LRESULT Win32Platform::OnApplicationSize(HWND handle, UINT message, WPARAM w, LPARAM l) {
-  if (w == SIZE_RESTORED && application_ != nullptr) application_->Restored();
+  if (w == SIZE_RESTORED) {
+    std::vector<HWND> forms;
+    forms.swap(hidden_forms_);
+    for (const HWND form : forms) {
+      if (IsWindow(form)) ShowWindow(form, SW_SHOW);
+    }
+    if (application_ != nullptr) application_->Restored();
+  }
   return DefWindowProcW(handle, message, w, l);
 }
 

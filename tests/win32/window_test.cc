@@ -298,6 +298,25 @@ TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   EXPECT_FALSE(IsIconic(program.Window()));
 }
 
+TEST(Window, MinimisingMinimisesTheApplicationAndRestoringBringsTheWindowBack) {
+  Program program;
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  ASSERT_NE(entry, nullptr);
+  const std::string start = Text(ControlsOf(program).start);
+
+  PostMessageW(program.Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitFor([&] { return IsIconic(entry) != FALSE; }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) == FALSE; }, 5s));
+
+  PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
+  EXPECT_FALSE(IsIconic(entry));
+  // The window was shown before: its start line stays as it was.
+  EXPECT_EQ(Text(ControlsOf(program).start), start);
+  EXPECT_TRUE(program.Running());
+}
+
 // Puts the user's short date format back after the test.
 class ShortDateFormat {
  public:
@@ -329,12 +348,25 @@ TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
       << start;
 }
 
+// The task-bar entry: a window of the application's own, titled with the application's title,
+// owning the form (which has therefore no entry of its own).
+void ExpectTaskBarEntry(const Program& program) {
+  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(IsWindowVisible(entry));
+  EXPECT_EQ(Text(entry), "Velmorin");
+  EXPECT_EQ(GetWindow(program.Window(), GW_OWNER), entry);
+}
+
 TEST(Window, TwoInstancesRunSideBySide) {
   Program first;
   Program second;
   EXPECT_NE(first.Window(), second.Window());
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(second.Window()) != FALSE; }, 10s));
   EXPECT_TRUE(IsWindowVisible(first.Window()));
+  ExpectTaskBarEntry(first);
+  ExpectTaskBarEntry(second);
+  EXPECT_NE(first.TopLevel(L"VelmorinApplication"), second.TopLevel(L"VelmorinApplication"));
   PostMessageW(first.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(first.WaitForExit(5s), std::optional<DWORD>{0});
   EXPECT_TRUE(second.Running());
