@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine, installing what is missing first:
-# the sanitized Linux build and its tests, the fuzzers for a bounded time, and the Windows
-# cross-build with its tests under Wine. Exits non-zero on the first failure.
+# the sanitized Linux build and its tests, the fuzzers for a bounded time, the Debian package, and
+# the Windows cross-build with its tests under Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,7 +17,8 @@ ctest --preset dev -j "$jobs"
 echo "== Fuzzing"
 scripts/fuzz.sh
 
-if [ -x scripts/test-windows.sh ]; then
-  echo "== Windows: cross-build and test under Wine"
-  scripts/test-windows.sh
-fi
+echo "== Debian package"
+scripts/test-package.sh
+
+echo "== Windows: cross-build and test under Wine"
+scripts/test-windows.sh
