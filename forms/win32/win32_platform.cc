@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -255,6 +256,15 @@ class Win32Window final : public WindowPeer {
   bool setting_scroll_bars_ = false;
 };
 
+class Win32Timer;
+
+// A WM_TIMER already taken from the queue may still arrive for a timer stopped meanwhile; only
+// the timers armed now are ticked.
+std::set<const Win32Timer*>& ArmedTimers() {
+  static std::set<const Win32Timer*> armed;
+  return armed;
+}
+
 class Win32Timer final : public TimerPeer {
  public:
   Win32Timer(HWND messages, TimerEvents& events) : messages_(messages), events_(events) {}
@@ -264,13 +274,18 @@ class Win32Timer final : public TimerPeer {
 
   bool Start(unsigned interval_ms) override {
     armed_ = SetTimer(messages_, Id(), interval_ms, nullptr) != 0;
+    if (armed_) ArmedTimers().insert(this);
     return armed_;
   }
   void Stop() override {
     if (armed_) KillTimer(messages_, Id());
+    ArmedTimers().erase(this);
     armed_ = false;
   }
-  void Tick() { events_.Tick(); }
+  static void Tick(WPARAM id) {
+    const auto* timer = reinterpret_cast<const Win32Timer*>(id);
+    if (ArmedTimers().contains(timer)) timer->events_.Tick();
+  }
 
  private:
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
@@ -697,7 +712,7 @@ std::string Win32Platform::ModuleName() const {
 LRESULT CALLBACK Win32Platform::MessagesProcedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_TIMER:
-      reinterpret_cast<Win32Timer*>(w)->Tick();
+      Win32Timer::Tick(w);
       return 0;
     default:
       return DefWindowProcW(handle, message, w, l);
