@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "readings/readings.h"
+#include "readings/system_readings.h"
 #include "readings/win32/utf16.h"
 
 namespace velmorin::readings {
@@ -43,7 +43,9 @@ constexpr std::array<LCTYPE, 12> kLongMonthNames = {
     LOCALE_SMONTHNAME5, LOCALE_SMONTHNAME6,  LOCALE_SMONTHNAME7,  LOCALE_SMONTHNAME8,
     LOCALE_SMONTHNAME9, LOCALE_SMONTHNAME10, LOCALE_SMONTHNAME11, LOCALE_SMONTHNAME12};
 
-uptime::RegionalFormats ReadFormats() {
+}  // namespace
+
+uptime::RegionalFormats ReadUserFormats() {
   uptime::RegionalFormats formats;
   formats.short_date = Read(LOCALE_SSHORTDATE);
   formats.date_separator = Read(LOCALE_SDATE);
@@ -61,18 +63,7 @@ uptime::RegionalFormats ReadFormats() {
   formats.long_day_names = ReadAll(kLongDayNames);
   formats.short_month_names = ReadAll(kShortMonthNames);
   formats.long_month_names = ReadAll(kLongMonthNames);
-  return uptime::WithDefaults(std::move(formats));
-}
-
-uptime::RegionalFormats& Stored() {
-  static uptime::RegionalFormats formats = ReadFormats();
   return formats;
 }
-
-}  // namespace
-
-const uptime::RegionalFormats& UserFormats() { return Stored(); }
-
-void ReReadUserFormats() { Stored() = ReadFormats(); }
 
 }  // namespace velmorin::readings
