@@ -94,6 +94,10 @@ class WindowEvents {
   virtual void StateChanged(WindowState state) = 0;
   // The frame became known or changed (where a window manager adds it after the first show).
   virtual void FrameChanged(Margins frame) = 0;
+  // The window now lies on a screen of another density (moved to another monitor, or the user
+  // changed the scale). The backend has already moved it where the system wants it; the layer
+  // lays it out again and sets its inner size.
+  virtual void DensityChanged(int pixels_per_inch) = 0;
 };
 
 class ButtonEvents {
@@ -166,6 +170,11 @@ class WindowPeer {
   // in creation order.
   virtual std::unique_ptr<LabelPeer> CreateLabel() = 0;
   virtual std::unique_ptr<ButtonPeer> CreateButton(ButtonEvents& events) = 0;
+  // Density of the screen the window is on, where it can differ from one window to another (one
+  // density per monitor); nothing where Platform::PixelsPerInch holds for every window.
+  virtual std::optional<int> PixelsPerInch() const { return std::nullopt; }
+  // Thickness of this window's scroll bars, where it follows the window's own density.
+  virtual std::optional<Size> ScrollBarThickness() const { return std::nullopt; }
 };
 
 // A repeating system timer.
@@ -185,7 +194,7 @@ class Platform {
   virtual std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) = 0;
   virtual std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) = 0;
 
-  // Density of the primary screen in the backend's pixels per inch.
+  // Density of the screen a new window opens on, in the backend's pixels per inch.
   virtual int PixelsPerInch() const = 0;
   // Height of one line of text in the font (ascent + descent), in pixels.
   virtual int TextHeight(const Font& font) const = 0;

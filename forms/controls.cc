@@ -12,6 +12,12 @@ TControl::TControl(TForm& parent, std::unique_ptr<ControlPeer> peer)
     : TComponent(&parent), parent_(parent), peer_(std::move(peer)) {}
 
 void TControl::SetBounds(const Rect& bounds) {
+  set_bounds_ = bounds;
+  bounds_scale_ = scale_;
+  ApplyBounds(bounds);
+}
+
+void TControl::ApplyBounds(const Rect& bounds) {
   bounds_ = bounds;
   if (const auto size = FittedSize()) {
     bounds_.width = size->width;
@@ -36,16 +42,30 @@ void TControl::SetCaption(std::string caption) {
 }
 
 void TControl::SetFont(Font font) {
+  parent_font_ = false;
+  set_font_ = font;
+  font_scale_ = scale_;
+  ApplyFont(std::move(font));
+}
+
+void TControl::ApplyFont(Font font) {
   font_ = std::move(font);
   peer_->SetFont(font_);
   Refit();
 }
 
-void TControl::ScaleBy(Scale scale) {
-  Font font = font_;
-  font.height = scale.Apply(font.height);
-  SetFont(std::move(font));
-  SetBounds(scale.Apply(bounds_));
+void TControl::FormFontChanged(const Font& font) {
+  if (parent_font_) ApplyFont(font);
+}
+
+void TControl::ScaleTo(Scale scale) {
+  scale_ = scale;
+  if (!parent_font_) {
+    Font font = set_font_;
+    font.height = Between(font_scale_, scale).Apply(font.height);
+    ApplyFont(std::move(font));
+  }
+  ApplyBounds(Between(bounds_scale_, scale).Apply(set_bounds_));
 }
 
 void TControl::Place(Point offset) {
@@ -63,15 +83,15 @@ std::optional<Size> TLabel::FittedSize() const {
 TButton::TButton(TForm& parent) : TButton(parent, parent.Peer().CreateButton(*this).release()) {}
 
 TButton::TButton(TForm& parent, ButtonPeer* peer)
-    : TControl(parent, std::unique_ptr<ControlPeer>(peer)), button_peer_(peer) {}
+    : TControl(parent, std::unique_ptr<ControlPeer>(peer)), button_peer_(peer) {
+  UseParentFont();
+}
 
 void TButton::Click() {
   if (on_click_) on_click_(this);
 }
 
 void TButton::SetFocus() { button_peer_->SetFocus(); }
-
-void TButton::ScaleBy(Scale scale) { SetBounds(scale.Apply(BoundsRect())); }
 
 void TButton::Clicked() {
   Parent().Application().Dispatch([this] { Click(); });

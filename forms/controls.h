@@ -16,18 +16,21 @@ class TForm;
 // font, shown through its native peer.
 class TControl : public TComponent {
  public:
+  // Place, size and font in the control's present scale. The control remembers them with that
+  // scale, so that every later scale is worked out from them rather than from its last result.
   const Rect& BoundsRect() const { return bounds_; }
   void SetBounds(const Rect& bounds);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
   const Font& GetFont() const { return font_; }
+  // Gives the control a font of its own.
   void SetFont(Font font);
   TForm& Parent() const { return parent_; }
 
-  // Grows or shrinks place, size and (for controls with a font of their own) the font.
-  virtual void ScaleBy(Scale scale);
+  // Lays the control out at scale: place, size and (with a font of its own) font.
+  void ScaleTo(Scale scale);
   // The form's font changed; controls that use it take it over.
-  virtual void FormFontChanged(const Font& /*font*/) {}
+  void FormFontChanged(const Font& font);
   // Whether the control takes the keyboard focus, and the order in which it does.
   virtual bool CanFocus() const { return false; }
   virtual int TabOrder() const { return 0; }
@@ -40,13 +43,25 @@ class TControl : public TComponent {
   // The size the control gives itself (a label: its text's), if it sizes itself.
   virtual std::optional<Size> FittedSize() const { return std::nullopt; }
   void Refit();
+  // The control uses its form's font until it is given one of its own.
+  void UseParentFont() { parent_font_ = true; }
 
  private:
+  void ApplyBounds(const Rect& bounds);
+  void ApplyFont(Font font);
+
   TForm& parent_;
   std::unique_ptr<ControlPeer> peer_;
   Rect bounds_;
   std::string caption_;
   Font font_;
+  bool parent_font_ = false;
+  // What was last set, and the scale it was set at.
+  Scale scale_;
+  Rect set_bounds_;
+  Scale bounds_scale_;
+  Font set_font_;
+  Scale font_scale_;
 };
 
 // A one-line text that sizes itself to its caption (AutoSize).
@@ -70,9 +85,6 @@ class TButton : public TControl, private ButtonEvents {
   void Click();
   bool CanFocus() const override { return true; }
   void SetFocus() override;
-  // Uses the form's font; scaling the form's font is the form's business.
-  void ScaleBy(Scale scale) override;
-  void FormFontChanged(const Font& font) override { SetFont(font); }
 
  private:
   TButton(TForm& parent, ButtonPeer* peer);

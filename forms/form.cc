@@ -34,7 +34,10 @@ void TForm::SetDesignBounds(const Rect& outer) {
   place_ = {outer.left, outer.top};
 }
 
-void TForm::SetFont(Font font) { font_ = std::move(font); }
+void TForm::SetFont(Font font) {
+  design_font_ = font;
+  font_ = std::move(font);
+}
 
 TLabel& TForm::CreateLabel() {
   TLabel& label = Own<TLabel>(*this);
@@ -59,21 +62,39 @@ void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
     }
   }
 
-  const ScreenScaling scaling =
-      ScaleForScreen(font_, design_pixels_per_inch, design_text_height, platform_);
+  design_pixels_per_inch_ = design_pixels_per_inch;
+  design_text_height_ = design_text_height;
+  LayOut(peer_->PixelsPerInch().value_or(platform_.PixelsPerInch()));
+  peer_->MoveTo(place_);
+  peer_->SetIcon();
+  loaded_ = true;
+}
+
+void TForm::LayOut(int pixels_per_inch) {
+  const ScreenScaling scaling = ScaleForScreen(design_font_, design_pixels_per_inch_,
+                                               design_text_height_, pixels_per_inch, platform_);
+  const Scale change = Between(scale_, scaling.controls);
+  pixels_per_inch_ = pixels_per_inch;
   font_ = scaling.window_font;
   scale_ = scaling.controls;
-  for (TControl* control : controls_) {
-    control->FormFontChanged(font_);
-    if (scale_ != Scale{}) control->ScaleBy(scale_);
+  {
+    // Everything is placed once, below, when all of it is known.
+    struct Flag {
+      bool& flag;
+      explicit Flag(bool& f) : flag(f) { flag = true; }
+      ~Flag() { flag = false; }
+    } laying_out(laying_out_);
+    for (TControl* control : controls_) {
+      control->FormFontChanged(font_);
+      control->ScaleTo(scale_);
+    }
   }
 
   const Size design_inner = ClassicInnerSize({design_bounds_.width, design_bounds_.height});
   inner_ = scale_.Apply(design_inner);
   peer_->SetInnerSize(inner_);
-  peer_->MoveTo(place_);
-  peer_->SetIcon();
-  loaded_ = true;
+  // The content stays scrolled to the same part of it.
+  offset_ = {change.Apply(offset_.x), change.Apply(offset_.y)};
   for (TControl* control : controls_) control->Place(offset_);
   UpdateScrollBars(offset_);
 }
@@ -119,7 +140,7 @@ Rect TForm::BoundsRect() const {
 }
 
 void TForm::ControlMoved(TControl& control) {
-  if (!loaded_) return;  // Loaded places everything once the inner area is known.
+  if (!loaded_ || laying_out_) return;  // LayOut places everything once it is all known.
   control.Place(offset_);
   UpdateScrollBars(offset_);
 }
@@ -130,8 +151,7 @@ void TForm::UpdateScrollBars(Point wanted) {
     content.width = std::max(content.width, control->BoundsRect().Right());
     content.height = std::max(content.height, control->BoundsRect().Bottom());
   }
-  const ScrollLayout layout =
-      LayOutScrollBars(inner_, content, platform_.ScrollBarThickness(), wanted);
+  const ScrollLayout layout = LayOutScrollBars(inner_, content, ScrollBarThickness(), wanted);
   if (layout.horizontal != horizontal_ || layout.vertical != vertical_) {
     horizontal_ = layout.horizontal;
     vertical_ = layout.vertical;
@@ -182,6 +202,19 @@ void TForm::FrameChanged(Margins frame) {
   if (!centre_when_framed_ || frame == Margins{}) return;
   centre_when_framed_ = false;
   application_.Dispatch([&] { CentreOnDesktop(frame); });
+}
+
+// The backend has put the window where the system wants it; the layout and the inner area follow
+// the new density from the design values, so that a return to a density gives back its layout.
+void TForm::DensityChanged(int pixels_per_inch) {
+  application_.Dispatch([&] {
+    if (!loaded_ || pixels_per_inch <= 0 || pixels_per_inch == pixels_per_inch_) return;
+    LayOut(pixels_per_inch);
+  });
+}
+
+Size TForm::ScrollBarThickness() const {
+  return peer_->ScrollBarThickness().value_or(platform_.ScrollBarThickness());
 }
 
 void TForm::CentreOnDesktop(Margins frame) {

@@ -65,6 +65,7 @@ class TForm : public TComponent, private WindowEvents {
   void SetCaption(std::string caption);
   // Outer place and size at design time; the inner area follows from them.
   void SetDesignBounds(const Rect& outer);
+  // The window's font: as laid out for the screen once loaded; SetFont gives the design's.
   const Font& GetFont() const { return font_; }
   void SetFont(Font font);
   TPosition Position() const { return position_; }
@@ -76,7 +77,8 @@ class TForm : public TComponent, private WindowEvents {
   TButton& CreateButton();
   TTimer& CreateTimer();
 
-  // The end of reading: every field bound, then the layout scaled for this screen.
+  // The end of reading: every field bound, then the layout scaled for the window's screen. The
+  // layout is drawn at design_pixels_per_inch for a window font design_text_height pixels high.
   void Loaded(int design_pixels_per_inch, int design_text_height);
 
   // Shows the window (running the show handler first when it was hidden).
@@ -91,6 +93,8 @@ class TForm : public TComponent, private WindowEvents {
   // Outer place (as last set by the layer) and size (inner area plus the frame as known).
   Rect BoundsRect() const;
   Size ClientSize() const { return inner_; }
+  // The density the window is laid out for, and the scale of its controls there.
+  int PixelsPerInch() const { return pixels_per_inch_; }
   Scale ControlScale() const { return scale_; }
   const ScrollBar& HorzScrollBar() const { return horizontal_; }
   const ScrollBar& VertScrollBar() const { return vertical_; }
@@ -110,7 +114,12 @@ class TForm : public TComponent, private WindowEvents {
   void Activated() override;
   void StateChanged(WindowState state) override;
   void FrameChanged(Margins frame) override;
+  void DensityChanged(int pixels_per_inch) override;
   void CentreOnDesktop(Margins frame);
+  // The window font, the controls and the inner area from their design values, for a screen of
+  // pixels_per_inch.
+  void LayOut(int pixels_per_inch);
+  Size ScrollBarThickness() const;
 
   void UpdateScrollBars(Point wanted);
   void FocusControl();
@@ -124,7 +133,11 @@ class TForm : public TComponent, private WindowEvents {
   std::string caption_;
   Rect design_bounds_;
   Point place_;
+  Font design_font_;
   Font font_;
+  int design_pixels_per_inch_ = 96;
+  int design_text_height_ = 13;
+  int pixels_per_inch_ = 96;
   TPosition position_ = TPosition::poDesigned;
   TNotifyEvent on_show_;
 
@@ -134,6 +147,7 @@ class TForm : public TComponent, private WindowEvents {
   ScrollBar vertical_;
   Point offset_;
   bool loaded_ = false;
+  bool laying_out_ = false;
   bool visible_ = false;
   bool shown_before_ = false;
   bool centre_when_framed_ = false;

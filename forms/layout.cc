@@ -16,10 +16,10 @@ int MulDiv(int value, int numerator, int denominator) {
 }
 
 ScreenScaling ScaleForScreen(const Font& design_font, int design_pixels_per_inch,
-                             int design_text_height, const Platform& platform) {
+                             int design_text_height, int pixels_per_inch,
+                             const Platform& platform) {
   ScreenScaling scaling{design_font, {}};
-  scaling.window_font.height =
-      MulDiv(design_font.height, platform.PixelsPerInch(), design_pixels_per_inch);
+  scaling.window_font.height = MulDiv(design_font.height, pixels_per_inch, design_pixels_per_inch);
   const int text_height = platform.TextHeight(scaling.window_font);
   if (text_height != design_text_height && text_height > 0 && design_text_height > 0) {
     scaling.controls = {text_height, design_text_height};

@@ -10,8 +10,10 @@
 // - The loop is a plain GetMessage/TranslateMessage/DispatchMessage loop. IsDialogMessage is left
 //   out on purpose: it would turn Escape into IDCANCEL and Enter into the default button's click.
 // - Windows speaks UTF-16; the layer speaks UTF-8. Conversion happens here and nowhere else.
-// - Per-monitor DPI awareness (v2) comes from the manifest: coordinates here are physical pixels.
-//   On WM_DPICHANGED Windows expects the window to take the rectangle it suggests.
+// - Per-monitor DPI awareness (v2) comes from the manifest: coordinates here are physical pixels,
+//   and each window has the density of its monitor. On WM_DPICHANGED the window moves to the
+//   corner of the rectangle Windows suggests and the layer lays it out again, giving it its own
+//   size; fonts are made at whatever pixel heights the layer asks for.
 // - Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id.
 // - The task-bar entry carries the application's title, not the window's caption, so it belongs
 //   to an application window of its own: an empty, zero-size top-level window that owns the
@@ -23,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -227,6 +230,12 @@ class Win32Window final : public WindowPeer {
   std::unique_ptr<ButtonPeer> CreateButton(ButtonEvents& events) override {
     return std::make_unique<Win32Button>(handle_, events);
   }
+  std::optional<int> PixelsPerInch() const override { return static_cast<int>(Dpi()); }
+  std::optional<Size> ScrollBarThickness() const override {
+    const UINT dpi = Dpi();
+    return Size{GetSystemMetricsForDpi(SM_CXVSCROLL, dpi),
+                GetSystemMetricsForDpi(SM_CYHSCROLL, dpi)};
+  }
 
   static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM w, LPARAM l);
 
@@ -245,7 +254,7 @@ class Win32Window final : public WindowPeer {
   LRESULT OnActivate(WPARAM w, LPARAM l);
   LRESULT OnCommand(WPARAM w, LPARAM l);
   LRESULT OnControlColor(HDC dc);
-  LRESULT OnDpiChanged(LPARAM l);
+  LRESULT OnDpiChanged(WPARAM w, LPARAM l);
   LRESULT OnSettingChange(WPARAM w, LPARAM l);
   LRESULT OnSystemCommand(WPARAM w, LPARAM l);
 
@@ -310,7 +319,7 @@ class Win32Platform final : public Platform {
     return std::make_unique<Win32Timer>(messages_, events);
   }
 
-  int PixelsPerInch() const override { return static_cast<int>(GetDpiForSystem()); }
+  int PixelsPerInch() const override;
   int TextHeight(const Font& font) const override;
   Size TextExtent(const Font& font, const std::string& text) const override;
   Size VirtualScreenSize() const override {
@@ -408,9 +417,20 @@ Margins Win32Window::Frame() const {
 
 void Win32Window::SetInnerSize(Size inner) {
   const Margins frame = Frame();
+  const Size outer{inner.width + frame.left + frame.right, inner.height + frame.top + frame.bottom};
   reported_ = inner;
-  SetWindowPos(handle_, nullptr, 0, 0, inner.width + frame.left + frame.right,
-               inner.height + frame.top + frame.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (IsZoomed(handle_) || IsIconic(handle_)) {
+    // The size to restore to; the window keeps the one it has, which ReportSize then tells.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(handle_, &placement);
+    placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.width;
+    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.height;
+    SetWindowPlacement(handle_, &placement);
+    return;
+  }
+  SetWindowPos(handle_, nullptr, 0, 0, outer.width, outer.height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::Show(WindowState state) {
@@ -492,7 +512,7 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
     case WM_CTLCOLORSTATIC:
       return self->OnControlColor(reinterpret_cast<HDC>(w));
     case WM_DPICHANGED:
-      return self->OnDpiChanged(l);
+      return self->OnDpiChanged(w, l);
     case WM_SETTINGCHANGE:
       return self->OnSettingChange(w, l);
     case WM_SYSCOMMAND:
@@ -579,10 +599,20 @@ LRESULT Win32Window::OnControlColor(HDC dc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT Win32Window::OnDpiChanged(LPARAM l) {
+// Only the place of the suggested rectangle is taken: the layer works out the window's size for
+// the new density. A maximised window fills the new monitor as suggested; the layer's size is
+// then the one it returns to.
+LRESULT Win32Window::OnDpiChanged(WPARAM w, LPARAM l) {
   const RECT& suggested = *reinterpret_cast<const RECT*>(l);
-  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (IsZoomed(handle_)) {
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // Windows gives the same density for both directions; the vertical one is what fonts follow.
+  events_.DensityChanged(HIWORD(w));
   ReportSize();
   return 0;
 }
@@ -641,6 +671,28 @@ Win32Platform::Win32Platform() {
 Win32Platform::~Win32Platform() {
   if (application_window_ != nullptr) DestroyWindow(application_window_);
   if (messages_ != nullptr) DestroyWindow(messages_);
+}
+
+// The primary monitor's density, where new windows open; shcore's GetDpiForMonitor is looked up
+// at run time, so that the program needs no DLL beyond user32 for it. Otherwise the system's.
+int Win32Platform::PixelsPerInch() const {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto get_dpi_for_monitor = [] {
+    const HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore == nullptr ? nullptr
+                             : reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
+                                   GetProcAddress(shcore, "GetDpiForMonitor")));
+  }();
+  if (get_dpi_for_monitor != nullptr) {
+    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    UINT x = 0;
+    UINT y = 0;
+    const HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (SUCCEEDED(get_dpi_for_monitor(primary, kEffectiveDpi, &x, &y)) && y != 0) {
+      return static_cast<int>(y);
+    }
+  }
+  return static_cast<int>(GetDpiForSystem());
 }
 
 int Win32Platform::TextHeight(const Font& font) const {

@@ -101,6 +101,8 @@ class FakeWindow : public WindowPeer {
     controls.push_back(button.get());
     return button;
   }
+  std::optional<int> PixelsPerInch() const override { return pixels_per_inch; }
+  std::optional<Size> ScrollBarThickness() const override { return scroll_bar_thickness; }
 
   // Events, as the system would deliver them.
   void RequestClose() { events_.CloseRequested(); }
@@ -113,6 +115,12 @@ class FakeWindow : public WindowPeer {
   void Framed(Margins new_frame) {
     frame = new_frame;
     events_.FrameChanged(new_frame);
+  }
+  // Moved to a screen of another density, where the scroll bars may have another thickness.
+  void ChangeDensity(int new_pixels_per_inch, std::optional<Size> thickness = std::nullopt) {
+    pixels_per_inch = new_pixels_per_inch;
+    scroll_bar_thickness = thickness;
+    events_.DensityChanged(new_pixels_per_inch);
   }
 
   FakeControl* Control(std::size_t index) const { return controls.at(index); }
@@ -130,6 +138,9 @@ class FakeWindow : public WindowPeer {
   ScrollBar vertical;
   std::vector<FakeControl*> controls;  // in creation (stacking) order
   FakeControl* focused = nullptr;
+  // The window's own density and scroll bars; nothing: the platform's.
+  std::optional<int> pixels_per_inch;
+  std::optional<Size> scroll_bar_thickness;
 
  private:
   WindowEvents& events_;
@@ -184,7 +195,9 @@ struct Box {
 class FakePlatform : public Platform {
  public:
   std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override {
-    return std::make_unique<FakeWindow>(events, windows);
+    auto window = std::make_unique<FakeWindow>(events, windows);
+    window->pixels_per_inch = window_pixels_per_inch;
+    return window;
   }
   std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override {
     return std::make_unique<FakeTimer>(events, refuse_timers, timers);
@@ -231,6 +244,7 @@ class FakePlatform : public Platform {
 
   // Settings a test may change before the forms are made.
   int pixels_per_inch = 96;
+  std::optional<int> window_pixels_per_inch;  // the screen new windows open on, where it differs
   std::function<int(const Font&)> text_height = [](const Font& font) { return font.height + 2; };
   Size virtual_screen{1920, 1080};
   Size scroll_bar_thickness{17, 17};

@@ -125,9 +125,8 @@ TEST(ScaleForScreenTest, ScalesTheFontByDensityThenTheControlsByTextHeight) {
            Case{192, 4, 22, {26, 13}},  // 200 %
            Case{120, 2, 14, {16, 13}},  // 125 %
        }) {
-    platform.pixels_per_inch = c.pixels_per_inch;
     platform.text_height = [&](const Font& f) { return f.height + c.text_height_extra; };
-    const ScreenScaling scaling = ScaleForScreen(design, 96, 13, platform);
+    const ScreenScaling scaling = ScaleForScreen(design, 96, 13, c.pixels_per_inch, platform);
     EXPECT_EQ(scaling.window_font.height, c.font_height) << c.pixels_per_inch;
     EXPECT_EQ(scaling.window_font.name, "MS Sans Serif");
     EXPECT_EQ(scaling.controls, c.controls) << c.pixels_per_inch;

@@ -1,6 +1,7 @@
 #include <windows.h>
 #undef CreateWindow
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct RecordingWindow final : WindowEvents {
   void Activated() override {}
   void StateChanged(WindowState) override {}
   void FrameChanged(Margins) override {}
+  void DensityChanged(int pixels_per_inch) override { densities.push_back(pixels_per_inch); }
   int closes = 0;
+  std::vector<int> densities;
   int scrolls = 0;
   std::vector<Size> sizes;
 };
@@ -126,6 +129,48 @@ TEST(Win32Backend, AnEmptyTextStillHasTheFontsHeight) {
   EXPECT_EQ(empty.width, 0);
   EXPECT_EQ(empty.height, NativePlatform().TextHeight(font));
   EXPECT_GT(NativePlatform().TextExtent(font, "Label1").width, 0);
+}
+
+// The height a control's font was made with, as the control hands it out.
+LONG FontHeight(HWND control) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  LOGFONTW description{};
+  if (font == nullptr || GetObjectW(font, sizeof description, &description) == 0) return 0;
+  return description.lfHeight;
+}
+
+TEST(Win32Backend, ANewDensityIsReportedAndTheWindowMovesToTheSuggestedCorner) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  window->SetInnerSize({377, 91});
+  EXPECT_EQ(window->PixelsPerInch(), std::optional<int>{static_cast<int>(GetDpiForWindow(handle))});
+  RECT before;
+  GetWindowRect(handle, &before);
+
+  // What Windows sends for a move to a 150 % monitor: the density twice, and a rectangle of its
+  // own choosing, whose size is the layer's business.
+  RECT suggested{200, 150, 200 + 700, 150 + 300};
+  SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(events.densities, std::vector<int>{144});
+  RECT after;
+  GetWindowRect(handle, &after);
+  EXPECT_EQ(after.left, 200);
+  EXPECT_EQ(after.top, 150);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  EXPECT_TRUE(events.sizes.empty());
+}
+
+TEST(Win32Backend, FontsAreMadeAtTheHeightsAskedFor) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  std::unique_ptr<LabelPeer> label = window->CreateLabel();
+  for (const int height : {16, 23, 25, 16}) {
+    label->SetFont({"Arial", height, FontStyle::Bold});
+    EXPECT_EQ(FontHeight(Child(handle, 0)), -height);
+  }
 }
 
 // One loop per process: Quit ends the platform's loop for good, as the program's end does.

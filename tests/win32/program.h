@@ -24,6 +24,7 @@ class Program {
   HWND Window() const { return window_; }
   DWORD ProcessId() const { return process_.dwProcessId; }
   DWORD ThreadId() const { return process_.dwThreadId; }
+  HANDLE Process() const { return process_.hProcess; }
 
   // The window's child controls, in their stacking order.
   std::vector<HWND> Controls() const;

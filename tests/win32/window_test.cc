@@ -88,19 +88,13 @@ TEXTMETRICW Metrics(const wchar_t* family, int height, int weight, const std::ws
   return metrics;
 }
 
-TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
-  Program program;
+// Checks the inner area and the controls against the layout scaled for a screen of dpi: the
+// window font grows with the density, and where its text height (here, with this system's fonts
+// or their stand-ins) is not the 13 pixels the layout was drawn for, everything scales by the
+// ratio.
+void ExpectLaidOutFor(const Program& program, int dpi) {
+  SCOPED_TRACE(dpi);
   const Lines lines = ControlsOf(program);
-  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
-
-  EXPECT_EQ(ClassName(lines.start), L"Static");
-  EXPECT_EQ(ClassName(lines.uptime), L"Static");
-  EXPECT_EQ(ClassName(lines.button), L"Button");
-  EXPECT_EQ(Text(lines.button), "Chiudi");
-
-  // The layout was drawn for a window font 13 pixels high at 96 dpi; where the window font (or
-  // its stand-in) is not, everything scales by the ratio.
-  const int dpi = static_cast<int>(GetDpiForWindow(program.Window()));
   const int font_height = MulDiv(11, dpi, 96);
   const int text_height =
       static_cast<int>(Metrics(L"MS Sans Serif", font_height, FW_NORMAL, L"").tmHeight);
@@ -114,7 +108,7 @@ TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(client.bottom, scaled(91));
 
   // The labels size themselves to their text, in bold 16-pixel Arial (or its stand-in), scaled.
-  const int line_font = scaled(MulDiv(16, dpi, 96));
+  const int line_font = scaled(16);
   SIZE start_extent{};
   SIZE uptime_extent{};
   Metrics(L"Arial", line_font, FW_BOLD, readings::win32::ToUtf16(Text(lines.start)), &start_extent);
@@ -136,6 +130,108 @@ TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(button.top, scaled(56));
   EXPECT_EQ(button.right - button.left, scaled(75));
   EXPECT_EQ(button.bottom - button.top, scaled(25));
+}
+
+TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
+  Program program;
+  const Lines lines = ControlsOf(program);
+  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
+
+  EXPECT_EQ(ClassName(lines.start), L"Static");
+  EXPECT_EQ(ClassName(lines.uptime), L"Static");
+  EXPECT_EQ(ClassName(lines.button), L"Button");
+  EXPECT_EQ(Text(lines.button), "Chiudi");
+  ExpectLaidOutFor(program, static_cast<int>(GetDpiForWindow(program.Window())));
+}
+
+// A rectangle in the program's own memory: Wine passes the pointer of a WM_DPICHANGED sent from
+// another process as it is.
+class RemoteRect {
+ public:
+  explicit RemoteRect(const Program& program)
+      : process_(program.Process()),
+        address_(VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE)) {}
+  RemoteRect(const RemoteRect&) = delete;
+  RemoteRect& operator=(const RemoteRect&) = delete;
+  ~RemoteRect() {
+    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  // The address of the rectangle, which now holds rect; nothing when it could not be written.
+  LPARAM Holding(const RECT& rect) {
+    SIZE_T written = 0;
+    if (address_ == nullptr ||
+        !WriteProcessMemory(process_, address_, &rect, sizeof rect, &written) ||
+        written != sizeof rect) {
+      return 0;
+    }
+    return reinterpret_cast<LPARAM>(address_);
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+// Wine runs every monitor at the system's density and never sends WM_DPICHANGED itself; sent
+// here, it is what Windows sends when the window moves to a monitor of another density.
+TEST(Window, ANewDensityLaysTheWindowOutAgainAndTheOldOneBringsItBack) {
+  Program program;
+  const Lines lines = ControlsOf(program);
+  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
+  const int dpi = static_cast<int>(GetDpiForWindow(program.Window()));
+  RECT outer;
+  GetWindowRect(program.Window(), &outer);
+
+  // The rectangle Windows suggests: its corner is taken, its size is not.
+  RemoteRect remote(program);
+  const auto change = [&](int to, const RECT& suggested) {
+    const LPARAM rect = remote.Holding(suggested);
+    ASSERT_NE(rect, 0);
+    SendMessageW(program.Window(), WM_DPICHANGED, MAKEWPARAM(to, to), rect);
+  };
+  const int density = dpi * 3 / 2;
+  const RECT suggested{outer.left + 40, outer.top + 30, outer.left + 1040, outer.top + 530};
+  change(density, suggested);
+  ASSERT_TRUE(program.Running());
+  ExpectLaidOutFor(program, density);
+  RECT moved;
+  GetWindowRect(program.Window(), &moved);
+  EXPECT_EQ(moved.left, suggested.left);
+  EXPECT_EQ(moved.top, suggested.top);
+  EXPECT_EQ(GetWindowLongPtrW(program.Window(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+
+  // Back: the layout it opened with, to the pixel.
+  change(dpi, outer);
+  ExpectLaidOutFor(program, dpi);
+  RECT back;
+  GetWindowRect(program.Window(), &back);
+  EXPECT_EQ(back.left, outer.left);
+  EXPECT_EQ(back.top, outer.top);
+  EXPECT_EQ(back.right, outer.right);
+  EXPECT_EQ(back.bottom, outer.bottom);
+}
+
+TEST(Window, AMaximisedWindowStaysMaximisedAndRestoresToItsSizeAtTheNewDensity) {
+  Program program(SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
+  ASSERT_TRUE(IsZoomed(program.Window()));
+  const int density = static_cast<int>(GetDpiForWindow(program.Window())) * 3 / 2;
+  RECT maximised;
+  GetWindowRect(program.Window(), &maximised);
+  RemoteRect remote(program);
+  const LPARAM suggested = remote.Holding(maximised);
+  ASSERT_NE(suggested, 0);
+  SendMessageW(program.Window(), WM_DPICHANGED, MAKEWPARAM(density, density), suggested);
+
+  EXPECT_TRUE(IsZoomed(program.Window()));
+  RECT now;
+  GetWindowRect(program.Window(), &now);
+  EXPECT_EQ(now.right - now.left, maximised.right - maximised.left);
+  EXPECT_EQ(now.bottom - now.top, maximised.bottom - maximised.top);
+  PostMessageW(program.Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsZoomed(program.Window()) == FALSE; }, 5s));
+  ExpectLaidOutFor(program, density);
 }
 
 TEST(Window, ShowsScrollBarsWhenMadeSmallerThanItsControls) {
