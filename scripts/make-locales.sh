@@ -4,8 +4,10 @@
 set -euo pipefail
 dir=${1:-build/locales}
 mkdir -p "$dir"
-for name in it_IT de_DE en_US ja_JP fi_FI; do
-  [ -f "$dir/$name.UTF-8/LC_TIME" ] && continue
-  localedef --no-archive -i "$name" -f UTF-8 "$dir/$name.UTF-8" 2>/dev/null ||
-    [ -f "$dir/$name.UTF-8/LC_TIME" ]
+# Names such as "it_IT.UTF-8"; one 8-bit locale checks the conversion of its texts to UTF-8.
+for locale in it_IT.UTF-8 de_DE.UTF-8 en_US.UTF-8 ja_JP.UTF-8 fi_FI.UTF-8 it_IT.ISO-8859-1; do
+  [ -f "$dir/$locale/LC_TIME" ] && continue
+  # localedef warns, and exits non-zero, about details of some sources; the files are still made.
+  localedef --no-archive -i "${locale%%.*}" -f "${locale#*.}" "$dir/$locale" 2>/dev/null ||
+    [ -f "$dir/$locale/LC_TIME" ]
 done

@@ -100,6 +100,13 @@ TEST(PosixLocales, NamesAndDesignatorsComeFromTheLocale) {
   EXPECT_EQ(italian->short_month_names[11], "dic");
   EXPECT_EQ(italian->long_month_names[0], "gennaio");
 
+  // The same texts from a locale that keeps them in Latin-1.
+  const std::optional<uptime::RegionalFormats> latin1 = LocaleFormats("it_IT.ISO-8859-1");
+  ASSERT_TRUE(latin1) << MissingLocale("it_IT.ISO-8859-1");
+  EXPECT_EQ(latin1->long_day_names, italian->long_day_names);
+  EXPECT_EQ(latin1->long_day_names[5], "venerdì");
+  EXPECT_EQ(latin1->short_date, italian->short_date);
+
   const std::optional<uptime::RegionalFormats> japanese = LocaleFormats("ja_JP.UTF-8");
   ASSERT_TRUE(japanese) << MissingLocale("ja_JP.UTF-8");
   EXPECT_EQ(japanese->am_designator, "午前");
