@@ -9,6 +9,9 @@ jobs=$(nproc)
 scripts/install-deps.sh
 scripts/make-locales.sh build/locales
 
+echo "== Layout: clang-format"
+git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 echo "== Linux: build and test (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
