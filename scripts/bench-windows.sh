@@ -4,6 +4,7 @@
 # Usage: scripts/bench-windows.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/wine-prefix.sh
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
@@ -11,11 +12,10 @@ if [ "${1:-}" != --on-display ]; then
   scripts/install-deps.sh
   cmake --preset windows -DVELMORIN_BUILD_BENCHMARKS=ON >/dev/null
   cmake --build --preset windows -j "$jobs" --target bench_win32
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display "$@"
+  on_wine_display "$0" --on-display "$@"
 fi
 shift
 
-. scripts/wine-prefix.sh
 prepare_wine_prefix
 build="$PWD/build/windows"
 LC_ALL=it_IT.UTF-8 wine "$build/bench/win32/bench_win32.exe" "$build/app/project.exe" \

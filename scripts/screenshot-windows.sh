@@ -3,16 +3,16 @@
 # docs/screenshot-windows.png (or the file given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/wine-prefix.sh
 out=${1:-docs/screenshot-windows.png}
 
 if [ "${2:-}" != --on-display ]; then
   scripts/install-deps.sh
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j 8 --target velmorin
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out" --on-display
+  on_wine_display "$0" "$out" --on-display
 fi
 
-. scripts/wine-prefix.sh
 prepare_wine_prefix
 mkdir -p "$(dirname "$out")"
 LC_ALL=it_IT.UTF-8 wine build/windows/app/project.exe &

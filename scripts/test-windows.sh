@@ -3,6 +3,7 @@
 # Wine prefix of its own inside the build tree, on a virtual X display. Exits non-zero on failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/wine-prefix.sh
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
@@ -11,10 +12,9 @@ if [ "${1:-}" != --on-display ]; then
   echo "== Windows: configure and build (mingw-w64)"
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display
+  on_wine_display "$0" --on-display
 fi
 
-. scripts/wine-prefix.sh
 prepare_wine_prefix
 echo "== Windows: tests under Wine"
 ctest --preset windows -j "$jobs"

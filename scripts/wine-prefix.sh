@@ -4,6 +4,11 @@
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEARCH=win64
 # No installers for .NET and the HTML engine: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's desktop window and the virtual X screen it lives on have the same size.
+wine_desktop_size=1280x1024
+
+# Runs a command, normally the calling script again, on a virtual X display that fits the desktop.
+on_wine_display() { exec xvfb-run -a -s "-screen 0 ${wine_desktop_size}x24" "$@"; }
 
 prepare_wine_prefix() {
   wineserver -k 2>/dev/null || true
@@ -15,7 +20,7 @@ prepare_wine_prefix() {
   # Wine's own gives every program the same screen, frames and focus rules whatever the X server.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$wine_desktop_size" /f >/dev/null 2>&1
   # The desktop settings take effect when Wine starts again.
   wineserver -k 2>/dev/null || true
   trap 'wineserver -k 2>/dev/null || true' EXIT
