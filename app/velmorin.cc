@@ -5,12 +5,13 @@
 
 namespace velmorin {
 
-int Velmorin(forms::Platform& platform) {
-  return forms::RunProgram(platform, [&platform] {
+int Velmorin(forms::Platform& platform, uptime::Readings& readings) {
+  return forms::RunProgram(platform, [&platform, &readings] {
     forms::TApplication Application(platform);
-    Application.Initialize();
-    Application.Title("Velmorin");
-    Application.CreateForm(ui::UptimeForm);
+    Application.SetTitle("Velmorin");
+    Application.SetOnSettingChange(
+        [&readings](forms::TObject* /*Sender*/) { readings.ReReadUserFormats(); });
+    Application.CreateForm(ui::UptimeForm, readings);
     Application.Run();
   });
 }

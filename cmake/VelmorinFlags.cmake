@@ -9,6 +9,10 @@ target_compile_options(velmorin_flags INTERFACE -Wall -Wextra -Wpedantic -Wshado
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(velmorin_flags INTERFACE -Wno-restrict)
 endif()
+# Windows code speaks the wide-character API and takes no min/max macros from windows.h.
+if(WIN32)
+  target_compile_definitions(velmorin_flags INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
 if(VELMORIN_WARNINGS_AS_ERRORS)
   target_compile_options(velmorin_flags INTERFACE -Werror)
 endif()

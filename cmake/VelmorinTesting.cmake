@@ -8,18 +8,34 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# velmorin_add_test(NAME SOURCES src... [LIBRARIES lib...] [ENVIRONMENT VAR=value...])
-# One GoogleTest executable, registered with CTest as one test of the same name.
+# One CTest test that runs the GoogleTest executable `program`.
+function(velmorin_register_test test program environment properties)
+  add_test(NAME ${test} COMMAND ${program} --gtest_color=no)
+  if(environment)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  if(properties)
+    set_tests_properties(${test} PROPERTIES ${properties})
+  endif()
+endfunction()
+
+# velmorin_add_test(NAME SOURCES src... [LIBRARIES lib...] [ENVIRONMENT VAR=value...]
+#                   [PROPERTIES property value...] [FOR_EACH VAR value...])
+# One GoogleTest executable, registered with CTest as one test of the same name; with FOR_EACH, as
+# one test per value, NAME.<value> ("/" becoming "_"), each with VAR=value in its environment.
 function(velmorin_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;PROPERTIES;FOR_EACH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main
                                         velmorin::flags)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  if(ARG_ENVIRONMENT)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(NOT ARG_FOR_EACH)
+    velmorin_register_test(${name} ${name} "${ARG_ENVIRONMENT}" "${ARG_PROPERTIES}")
+    return()
   endif()
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-  endif()
+  list(POP_FRONT ARG_FOR_EACH variable)
+  foreach(value ${ARG_FOR_EACH})
+    string(REPLACE "/" "_" suffix "${value}")
+    velmorin_register_test(${name}.${suffix} ${name} "${ARG_ENVIRONMENT};${variable}=${value}"
+                           "${ARG_PROPERTIES}")
+  endforeach()
 endfunction()

@@ -5,12 +5,11 @@
 
 #include "forms/exceptions.h"
 #include "forms/layout.h"
-#include "readings/readings.h"
 
 namespace velmorin::forms {
 
 TApplication::TApplication(Platform& platform)
-    : TComponent(nullptr), platform_(platform), title_(platform.ModuleName()) {}
+    : platform_(platform), title_(platform.ModuleName()) {}
 
 // The forms, their controls and their timers go with the application.
 TApplication::~TApplication() {
@@ -18,16 +17,14 @@ TApplication::~TApplication() {
   for (const auto& reset : references_) reset();
 }
 
-void TApplication::Initialize() {}
-
-void TApplication::Title(std::string title) {
+void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
   platform_.SetApplicationTitle(title_);
 }
 
 void TApplication::Run() {
   if (main_form_ == nullptr) return;
-  switch (LaunchShowFor(platform_.LaunchShowCommand())) {
+  switch (platform_.LaunchShowCommand()) {
     case LaunchShow::Normal:
       main_form_->ShowState(WindowState::Normal);
       break;
@@ -67,7 +64,9 @@ void TApplication::ShowException(const std::exception& failure) {
 }
 
 void TApplication::SettingsChanged() {
-  Dispatch([] { readings::ReReadUserFormats(); });
+  Dispatch([this] {
+    if (on_setting_change_) on_setting_change_(this);
+  });
 }
 
 void TApplication::Restored() {

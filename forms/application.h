@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/backend.h"
@@ -18,16 +19,19 @@ class TApplication : public TComponent, private ApplicationEvents {
   explicit TApplication(Platform& platform);
   ~TApplication() override;
 
-  void Initialize();
   const std::string& Title() const { return title_; }
-  void Title(std::string title);
+  void SetTitle(std::string title);
+  // Runs when the system announces a change of the user's settings; the application is the
+  // sender.
+  void SetOnSettingChange(TNotifyEvent handler) { on_setting_change_ = std::move(handler); }
 
-  // Creates a form owned by the application; the first one becomes the main form. reference
-  // holds the form until the application destroys it, and is null otherwise.
-  template <class F>
-  void CreateForm(F*& reference) {
+  // Creates a form owned by the application, its constructor taking the application and args;
+  // the first form becomes the main form. reference holds the form until the application
+  // destroys it, and is null otherwise.
+  template <class F, class... Args>
+  void CreateForm(F*& reference, Args&&... args) {
     reference = nullptr;
-    F& form = Own<F>(*this);
+    F& form = Own<F>(*this, std::forward<Args>(args)...);
     if (main_form_ == nullptr) main_form_ = &form;
     reference = &form;
     references_.push_back([&reference] { reference = nullptr; });
@@ -53,7 +57,7 @@ class TApplication : public TComponent, private ApplicationEvents {
     }
   }
 
-  Platform& GetPlatform() const { return platform_; }
+  Platform& Backend() const { return platform_; }
 
  private:
   void SettingsChanged() override;
@@ -61,6 +65,7 @@ class TApplication : public TComponent, private ApplicationEvents {
 
   Platform& platform_;
   std::string title_;
+  TNotifyEvent on_setting_change_;
   TForm* main_form_ = nullptr;
   std::vector<std::function<void()>> references_;
   bool terminated_ = false;

@@ -47,14 +47,17 @@ struct Margins {
 enum class FontStyle { Regular, Bold };
 
 // A font by family name and character height in pixels (the em height, without internal leading).
-struct Font {
+struct TFont {
   std::string name;
   int height = 0;
   FontStyle style = FontStyle::Regular;
-  bool operator==(const Font&) const = default;
+  bool operator==(const TFont&) const = default;
 };
 
 enum class WindowState { Normal, Maximized, Minimized };
+// What the program's launch asks of its main window: shown normally, maximised, or the
+// application left minimised with the window hidden until the user restores it.
+enum class LaunchShow { Normal, Maximized, MinimizedApplication };
 enum class Orientation { Horizontal, Vertical };
 enum class Key { Enter, Space, Escape, Other };
 
@@ -90,8 +93,6 @@ class WindowEvents {
   virtual void Scrolled(Orientation orientation, int position) = 0;
   // The window became the active window; the layer gives the focus to its control.
   virtual void Activated() = 0;
-  // The user maximised, minimised or restored the window.
-  virtual void StateChanged(WindowState state) = 0;
   // The frame became known or changed (where a window manager adds it after the first show).
   virtual void FrameChanged(Margins frame) = 0;
   // The window now lies on a screen of another density (moved to another monitor, or the user
@@ -133,7 +134,7 @@ class ControlPeer {
   // Position and size in the window's scrolled viewport (already offset by the scroll position).
   virtual void SetBounds(const Rect& bounds) = 0;
   virtual void SetText(const std::string& text) = 0;
-  virtual void SetFont(const Font& font) = 0;
+  virtual void SetFont(const TFont& font) = 0;
 };
 
 // A static, one-line text that takes the window's background; never takes the focus. Exposed to
@@ -152,7 +153,9 @@ class WindowPeer {
  public:
   virtual ~WindowPeer() = default;
   virtual void SetCaption(const std::string& caption) = 0;
-  // The window's icon (the application's icon, as the backend finds it).
+  // Gives the window the application's icon, as the system keeps it with the program: on Win32
+  // the executable's icon resource 1; on Qt the images under the resource folder
+  // ":/application/icon" (one per size).
   virtual void SetIcon() = 0;
   // Sets the inner area; the frame adds its own size around it.
   virtual void SetInnerSize(Size inner) = 0;
@@ -197,17 +200,16 @@ class Platform {
   // Density of the screen a new window opens on, in the backend's pixels per inch.
   virtual int PixelsPerInch() const = 0;
   // Height of one line of text in the font (ascent + descent), in pixels.
-  virtual int TextHeight(const Font& font) const = 0;
+  virtual int TextHeight(const TFont& font) const = 0;
   // Width and height of the text drawn on one line in the font.
-  virtual Size TextExtent(const Font& font, const std::string& text) const = 0;
+  virtual Size TextExtent(const TFont& font, const std::string& text) const = 0;
   // Size of the virtual screen spanning all monitors.
   virtual Size VirtualScreenSize() const = 0;
   // Width of a vertical scroll bar (width) and height of a horizontal one (height).
   virtual Size ScrollBarThickness() const = 0;
 
-  // The show command the program was launched with (SW_* values: 3 maximised, 7 minimised
-  // without activation, anything else normal).
-  virtual int LaunchShowCommand() const = 0;
+  // What the show command the program was launched with asks, where the system has one.
+  virtual LaunchShow LaunchShowCommand() const = 0;
   // The text of the application's task-bar entry, where the system has one of its own.
   virtual void SetApplicationTitle(const std::string& title) = 0;
   // Leaves only the application's task-bar entry, minimised; reports Restored when the user

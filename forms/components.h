@@ -24,13 +24,10 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 // when it is destroyed.
 class TComponent : public TObject {
  public:
-  explicit TComponent(TComponent* owner) : owner_(owner) {}
   ~TComponent() override { DestroyComponents(); }
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  TComponent* Owner() const { return owner_; }
-  std::size_t ComponentCount() const { return owned_.size(); }
 
  protected:
   // Creates a component owned by this one; T's constructor gets args.
@@ -47,7 +44,6 @@ class TComponent : public TObject {
   }
 
  private:
-  TComponent* owner_;
   std::string name_;
   std::vector<std::unique_ptr<TComponent>> owned_;
 };

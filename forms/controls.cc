@@ -9,7 +9,7 @@
 namespace velmorin::forms {
 
 TControl::TControl(TForm& parent, std::unique_ptr<ControlPeer> peer)
-    : TComponent(&parent), parent_(parent), peer_(std::move(peer)) {}
+    : parent_(parent), peer_(std::move(peer)) {}
 
 void TControl::SetBounds(const Rect& bounds) {
   set_bounds_ = bounds;
@@ -41,27 +41,27 @@ void TControl::SetCaption(std::string caption) {
   Refit();
 }
 
-void TControl::SetFont(Font font) {
+void TControl::SetFont(TFont font) {
   parent_font_ = false;
   set_font_ = font;
   font_scale_ = scale_;
   ApplyFont(std::move(font));
 }
 
-void TControl::ApplyFont(Font font) {
+void TControl::ApplyFont(TFont font) {
   font_ = std::move(font);
   peer_->SetFont(font_);
   Refit();
 }
 
-void TControl::FormFontChanged(const Font& font) {
+void TControl::FormFontChanged(const TFont& font) {
   if (parent_font_) ApplyFont(font);
 }
 
 void TControl::ScaleTo(Scale scale) {
   scale_ = scale;
   if (!parent_font_) {
-    Font font = set_font_;
+    TFont font = set_font_;
     font.height = Between(font_scale_, scale).Apply(font.height);
     ApplyFont(std::move(font));
   }
@@ -76,7 +76,7 @@ void TControl::Place(Point offset) {
 TLabel::TLabel(TForm& parent) : TControl(parent, parent.Peer().CreateLabel()) {}
 
 std::optional<Size> TLabel::FittedSize() const {
-  return Parent().GetPlatform().TextExtent(GetFont(), Caption());
+  return Parent().Backend().TextExtent(Font(), Caption());
 }
 
 // The peer is made before the control is complete; it only keeps the reference to the events.
@@ -106,8 +106,7 @@ bool TButton::KeyPressed(Key key, Modifiers modifiers) {
   return false;
 }
 
-TTimer::TTimer(TForm& owner)
-    : TComponent(&owner), form_(owner), peer_(owner.GetPlatform().CreateTimer(*this)) {}
+TTimer::TTimer(TForm& owner) : form_(owner), peer_(owner.Backend().CreateTimer(*this)) {}
 
 TTimer::~TTimer() {
   if (armed_) peer_->Stop();

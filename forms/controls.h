@@ -22,15 +22,15 @@ class TControl : public TComponent {
   void SetBounds(const Rect& bounds);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
-  const Font& GetFont() const { return font_; }
+  const TFont& Font() const { return font_; }
   // Gives the control a font of its own.
-  void SetFont(Font font);
+  void SetFont(TFont font);
   TForm& Parent() const { return parent_; }
 
   // Lays the control out at scale: place, size and (with a font of its own) font.
   void ScaleTo(Scale scale);
   // The form's font changed; controls that use it take it over.
-  void FormFontChanged(const Font& font);
+  void FormFontChanged(const TFont& font);
   // Whether the control takes the keyboard focus, and the order in which it does.
   virtual bool CanFocus() const { return false; }
   virtual int TabOrder() const { return 0; }
@@ -48,19 +48,19 @@ class TControl : public TComponent {
 
  private:
   void ApplyBounds(const Rect& bounds);
-  void ApplyFont(Font font);
+  void ApplyFont(TFont font);
 
   TForm& parent_;
   std::unique_ptr<ControlPeer> peer_;
   Rect bounds_;
   std::string caption_;
-  Font font_;
+  TFont font_;
   bool parent_font_ = false;
   // What was last set, and the scale it was set at.
   Scale scale_;
   Rect set_bounds_;
   Scale bounds_scale_;
-  Font set_font_;
+  TFont set_font_;
   Scale font_scale_;
 };
 
@@ -102,9 +102,7 @@ class TTimer : public TComponent, private TimerEvents {
   explicit TTimer(TForm& owner);
   ~TTimer() override;
 
-  unsigned Interval() const { return interval_; }
   void SetInterval(unsigned interval);
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Binding the handler arms the timer at once; EOutOfResources when the system refuses it.
   void SetOnTimer(TNotifyEvent handler);

@@ -29,7 +29,7 @@ class EAbort : public Exception {
   const char* ClassName() const override { return "EAbort"; }
 };
 
-// The system refused a resource (a window, a timer).
+// The system refused a resource: a timer (TTimer raises it when it cannot be armed).
 class EOutOfResources : public Exception {
  public:
   using Exception::Exception;

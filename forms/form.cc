@@ -16,9 +16,8 @@ void FieldBase::BindComponent(TComponent& component) {
 }
 
 TForm::TForm(TApplication& application)
-    : TComponent(&application),
-      application_(application),
-      platform_(application.GetPlatform()),
+    : application_(application),
+      platform_(application.Backend()),
       peer_(platform_.CreateWindow(*this)) {}
 
 // The controls' peers go before the window's.
@@ -34,7 +33,7 @@ void TForm::SetDesignBounds(const Rect& outer) {
   place_ = {outer.left, outer.top};
 }
 
-void TForm::SetFont(Font font) {
+void TForm::SetFont(TFont font) {
   design_font_ = font;
   font_ = std::move(font);
 }
@@ -103,9 +102,9 @@ void TForm::ShowState(WindowState state) {
   if (!visible_) {
     if (!shown_before_ && position_ == TPosition::poDesktopCenter) {
       const Margins frame = peer_->Frame();
-      CentreOnDesktop(frame);
+      CenterOnDesktop(frame);
       // A window manager that frames the window only once it is mapped tells its size later.
-      centre_when_framed_ = frame == Margins{};
+      center_when_framed_ = frame == Margins{};
     }
     shown_before_ = true;
     // Before the window is on screen, so that it never shows what it held before.
@@ -114,7 +113,6 @@ void TForm::ShowState(WindowState state) {
     });
     visible_ = true;
   }
-  state_ = state;
   peer_->Show(state);
   FocusControl();
 }
@@ -196,12 +194,10 @@ void TForm::Activated() {
   application_.Dispatch([this] { FocusControl(); });
 }
 
-void TForm::StateChanged(WindowState state) { state_ = state; }
-
 void TForm::FrameChanged(Margins frame) {
-  if (!centre_when_framed_ || frame == Margins{}) return;
-  centre_when_framed_ = false;
-  application_.Dispatch([&] { CentreOnDesktop(frame); });
+  if (!center_when_framed_ || frame == Margins{}) return;
+  center_when_framed_ = false;
+  application_.Dispatch([&] { CenterOnDesktop(frame); });
 }
 
 // The backend has put the window where the system wants it; the layout and the inner area follow
@@ -217,7 +213,7 @@ Size TForm::ScrollBarThickness() const {
   return peer_->ScrollBarThickness().value_or(platform_.ScrollBarThickness());
 }
 
-void TForm::CentreOnDesktop(Margins frame) {
+void TForm::CenterOnDesktop(Margins frame) {
   const Size outer{inner_.width + frame.left + frame.right,
                    inner_.height + frame.top + frame.bottom};
   place_ = DesktopCenter(platform_.VirtualScreenSize(), outer);

@@ -58,7 +58,7 @@ class TForm : public TComponent, private WindowEvents {
   ~TForm() override;
 
   TApplication& Application() const { return application_; }
-  Platform& GetPlatform() const { return platform_; }
+  Platform& Backend() const { return platform_; }
 
   // Settings, as the form description gives them.
   const std::string& Caption() const { return caption_; }
@@ -66,8 +66,8 @@ class TForm : public TComponent, private WindowEvents {
   // Outer place and size at design time; the inner area follows from them.
   void SetDesignBounds(const Rect& outer);
   // The window's font: as laid out for the screen once loaded; SetFont gives the design's.
-  const Font& GetFont() const { return font_; }
-  void SetFont(Font font);
+  const TFont& Font() const { return font_; }
+  void SetFont(TFont font);
   TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
   void SetOnShow(TNotifyEvent handler) { on_show_ = std::move(handler); }
@@ -89,15 +89,12 @@ class TForm : public TComponent, private WindowEvents {
   void Close();
 
   bool Visible() const { return visible_; }
-  WindowState State() const { return state_; }
   // Outer place (as last set by the layer) and size (inner area plus the frame as known).
   Rect BoundsRect() const;
   Size ClientSize() const { return inner_; }
   // The density the window is laid out for, and the scale of its controls there.
   int PixelsPerInch() const { return pixels_per_inch_; }
   Scale ControlScale() const { return scale_; }
-  const ScrollBar& HorzScrollBar() const { return horizontal_; }
-  const ScrollBar& VertScrollBar() const { return vertical_; }
   Point ScrollOffset() const { return offset_; }
 
   WindowPeer& Peer() const { return *peer_; }
@@ -112,10 +109,9 @@ class TForm : public TComponent, private WindowEvents {
   void Resized(Size inner) override;
   void Scrolled(Orientation orientation, int position) override;
   void Activated() override;
-  void StateChanged(WindowState state) override;
   void FrameChanged(Margins frame) override;
   void DensityChanged(int pixels_per_inch) override;
-  void CentreOnDesktop(Margins frame);
+  void CenterOnDesktop(Margins frame);
   // The window font, the controls and the inner area from their design values, for a screen of
   // pixels_per_inch.
   void LayOut(int pixels_per_inch);
@@ -133,8 +129,8 @@ class TForm : public TComponent, private WindowEvents {
   std::string caption_;
   Rect design_bounds_;
   Point place_;
-  Font design_font_;
-  Font font_;
+  TFont design_font_;
+  TFont font_;
   int design_pixels_per_inch_ = 96;
   int design_text_height_ = 13;
   int pixels_per_inch_ = 96;
@@ -150,8 +146,7 @@ class TForm : public TComponent, private WindowEvents {
   bool laying_out_ = false;
   bool visible_ = false;
   bool shown_before_ = false;
-  bool centre_when_framed_ = false;
-  WindowState state_ = WindowState::Normal;
+  bool center_when_framed_ = false;
 };
 
 }  // namespace velmorin::forms

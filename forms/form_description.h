@@ -39,7 +39,7 @@ struct LabelDescription {
   FieldOf<Form, TLabel> field;
   Rect bounds;
   std::string_view caption;
-  Font font;
+  TFont font;
 };
 
 // A button uses its form's font.
@@ -69,7 +69,7 @@ struct FormDescription {
   std::string_view name;
   Rect bounds;  // outer place and size
   std::string_view caption;
-  Font font;
+  TFont font;
   TPosition position = TPosition::poDesigned;
   Handler<Form> on_show;
   int pixels_per_inch = 96;  // the density and the window font's text height of the layout

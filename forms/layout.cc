@@ -15,7 +15,7 @@ int MulDiv(int value, int numerator, int denominator) {
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-ScreenScaling ScaleForScreen(const Font& design_font, int design_pixels_per_inch,
+ScreenScaling ScaleForScreen(const TFont& design_font, int design_pixels_per_inch,
                              int design_text_height, int pixels_per_inch,
                              const Platform& platform) {
   ScreenScaling scaling{design_font, {}};
@@ -64,17 +64,6 @@ ScrollLayout LayOutScrollBars(Size inner, Size content, Size thickness, Point wa
 std::string WithFullStop(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   return message;
-}
-
-LaunchShow LaunchShowFor(int show_command) {
-  switch (show_command) {
-    case 3:  // SW_SHOWMAXIMIZED
-      return LaunchShow::Maximized;
-    case 7:  // SW_SHOWMINNOACTIVE
-      return LaunchShow::MinimizedApplication;
-    default:
-      return LaunchShow::Normal;
-  }
 }
 
 }  // namespace velmorin::forms

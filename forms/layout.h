@@ -32,10 +32,10 @@ inline Scale Between(Scale from, Scale to) {
 // platform measures it) then differs from the layout's, the controls grow by the ratio of the two
 // heights. Always from the design values, so that a return to a density gives back its layout.
 struct ScreenScaling {
-  Font window_font;
+  TFont window_font;
   Scale controls;
 };
-ScreenScaling ScaleForScreen(const Font& design_font, int design_pixels_per_inch,
+ScreenScaling ScaleForScreen(const TFont& design_font, int design_pixels_per_inch,
                              int design_text_height, int pixels_per_inch, const Platform& platform);
 
 // The inner area that a window of the given outer size had under the classic sizable frame
@@ -58,9 +58,5 @@ ScrollLayout LayOutScrollBars(Size inner, Size content, Size thickness, Point wa
 
 // The application's error box: a full stop is added when the last byte sorts after '.'.
 std::string WithFullStop(std::string message);
-
-// What the launch show command asks of the main window.
-enum class LaunchShow { Normal, Maximized, MinimizedApplication };
-LaunchShow LaunchShowFor(int show_command);
 
 }  // namespace velmorin::forms

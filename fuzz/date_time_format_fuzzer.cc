@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/uptime/fixed_readings.h"
 #include "uptime/date_time_format.h"
 #include "uptime/regional_formats.h"
 #include "uptime/uptime_texts.h"
@@ -15,16 +16,7 @@ namespace {
 
 using namespace velmorin::uptime;
 
-class FixedOffsetZone final : public ZoneRules {
- public:
-  explicit FixedOffsetZone(std::chrono::minutes offset) : offset_(offset) {}
-  LocalInstant ToLocal(Instant instant) const override {
-    return LocalInstant{instant.time_since_epoch() + offset_};
-  }
-
- private:
-  std::chrono::minutes offset_;
-};
+using fixtures::FixedOffsetZone;
 
 template <std::size_t N>
 void FillNames(FuzzedDataProvider& data, std::array<std::string, N>& names) {

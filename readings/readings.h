@@ -1,13 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <string>
 
 #include "uptime/regional_formats.h"
 #include "uptime/uptime_texts.h"
 
-// The present readings of this machine. One backend per system implements the functions below;
-// everything else of the program reaches the clocks and the regional settings only through them.
+// The readings of this machine. One backend per system defines the four functions below;
+// Present() serves them to the rest of the program.
 namespace velmorin::readings {
 
 // Milliseconds since the system started, including time spent suspended; 64 bits, never wraps.
@@ -19,14 +18,12 @@ uptime::Instant Now();
 // The local time-zone rules as the system applies them (TZ on POSIX).
 const uptime::ZoneRules& LocalZone();
 
-// The user's regional date and time settings, read on first use, defaults applied.
-const uptime::RegionalFormats& UserFormats();
+// The user's regional date and time settings as the system gives them now, without defaults.
+uptime::RegionalFormats ReadUserFormats();
 
-// Reads the user's regional settings again; the next line computed uses them.
-void ReReadUserFormats();
-
-// The two lines for the present readings.
-std::string StartInstantLine();
-std::string RunningTimeLine();
+// The machine's present readings, with the user's formats read on first use and kept until
+// ReReadUserFormats: the start instant line is computed once per showing, and the settings change
+// only when the system says so.
+uptime::Readings& Present();
 
 }  // namespace velmorin::readings

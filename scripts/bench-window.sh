@@ -2,11 +2,8 @@
 # Builds the release preset and measures the window beside the bare Qt window: start-up to both
 # lines on screen, peak memory, idle CPU. VELMORIN_IDLE_SECONDS sets the idle period (60 s);
 # further arguments go to bench/window/bench_window.py (e.g. --rounds 20).
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/common.sh"
 
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target velmorin velmorin_bare_window
+build_preset release --target velmorin --target velmorin_bare_window
 exec /usr/bin/python3 bench/window/bench_window.py build/release/app/velmorin \
   build/release/bench/window/velmorin_bare_window "$@"

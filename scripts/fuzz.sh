@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Clang and runs each for a bounded time from its starting inputs.
 # A crash, a hang or a sanitizer finding fails the run.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/common.sh"
 seconds=${VELMORIN_FUZZ_SECONDS:-30}
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+build_preset fuzz
 for target in build/fuzz/fuzz/*_fuzzer; do
   name=$(basename "$target")
   corpus=build/fuzz/found/$name

@@ -3,12 +3,9 @@
 # container, CI) it shows the window on a virtual X display instead, saves a screenshot, prints
 # the two lines as a screen reader reads them, presses "Chiudi" and exits with the program's own
 # exit code. VELMORIN_SCREENSHOT sets where the screenshot goes.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/common.sh"
 
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target velmorin
+build_preset release --target velmorin
 program=build/release/app/velmorin
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -3,13 +3,10 @@
 # dpkg-deb, and lintian's verdict. In CI (CI=true, as root) it also installs the package with
 # apt-get, starts the installed program from its menu entry's command on a virtual X display,
 # purges the package and checks that nothing of it is left behind.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/common.sh"
 build=build/release
 
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release
+build_preset release
 rm -f "$build"/velmorin_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 

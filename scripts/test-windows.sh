@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program and its tests with mingw-w64 and runs the tests under Wine: in a
 # Wine prefix of its own inside the build tree, on a virtual X display. Exits non-zero on failure.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/common.sh"
 . scripts/wine-prefix.sh
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
 
 if [ "${1:-}" != --on-display ]; then
-  scripts/install-deps.sh
   echo "== Windows: configure and build (mingw-w64)"
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$jobs"
+  build_preset windows
   on_wine_display "$0" --on-display
 fi
 

@@ -2,9 +2,7 @@
 # Runs every test of the project on this machine, installing what is missing first:
 # the sanitized Linux build and its tests, the fuzzers for a bounded time, the Debian package, and
 # the Windows cross-build with its tests under Wine. Exits non-zero on the first failure.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-jobs=$(nproc)
+. "$(dirname "$0")/common.sh"
 
 scripts/install-deps.sh
 scripts/make-locales.sh build/locales
@@ -13,8 +11,7 @@ echo "== Layout: clang-format"
 git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 echo "== Linux: build and test (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
+build_preset dev
 ctest --preset dev -j "$jobs"
 
 echo "== Fuzzing"

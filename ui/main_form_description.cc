@@ -10,8 +10,8 @@ using Timer = forms::TimerDescription<TUptimeForm>;
 #define MEMBER(name) VELMORIN_MEMBER(TUptimeForm, name)
 
 const forms::FormDescription<TUptimeForm>& UptimeFormDescription() {
-  static const forms::Font kFormFont{"MS Sans Serif", 11, FontStyle::Regular};
-  static const forms::Font kLineFont{"Arial", 16, FontStyle::Bold};
+  static const forms::TFont kFormFont{"MS Sans Serif", 11, FontStyle::Regular};
+  static const forms::TFont kLineFont{"Arial", 16, FontStyle::Bold};
   static const forms::FormDescription<TUptimeForm> kDescription{
       .name = "UptimeForm",
       .bounds = {.left = 340, .top = 375, .width = 385, .height = 118},

@@ -45,4 +45,13 @@ std::string StartInstantLine(milliseconds since_start, Instant now, const ZoneRu
   return line;
 }
 
+std::string StartInstantLine(const Readings& readings) {
+  return StartInstantLine(readings.SinceStart(), readings.Now(), readings.LocalZone(),
+                          readings.UserFormats());
+}
+
+std::string RunningTimeLine(const Readings& readings) {
+  return RunningTimeLine(readings.SinceStart());
+}
+
 }  // namespace velmorin::uptime

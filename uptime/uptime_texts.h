@@ -30,4 +30,22 @@ Instant StartInstant(std::chrono::milliseconds since_start, Instant now);
 std::string StartInstantLine(std::chrono::milliseconds since_start, Instant now,
                              const ZoneRules& zone, const RegionalFormats& formats);
 
+// Where the two lines' readings come from: the machine's present readings in the program, fixed
+// ones in tests. Every call reads anew, except the regional formats, which stay as last read.
+class Readings {
+ public:
+  virtual ~Readings() = default;
+  virtual std::chrono::milliseconds SinceStart() const = 0;
+  virtual Instant Now() const = 0;
+  virtual const ZoneRules& LocalZone() const = 0;
+  // The user's regional formats, defaults applied.
+  virtual const RegionalFormats& UserFormats() const = 0;
+  // The system announced changed settings: the next line uses them.
+  virtual void ReReadUserFormats() = 0;
+};
+
+// The two lines for what `readings` give now.
+std::string StartInstantLine(const Readings& readings);
+std::string RunningTimeLine(const Readings& readings);
+
 }  // namespace velmorin::uptime

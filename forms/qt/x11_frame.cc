@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-namespace velmorin::forms {
+namespace velmorin::forms::qt {
 namespace {
 
 struct FreeReply {
@@ -89,4 +89,4 @@ std::optional<Margins> FrameBeforeMapping(QWidget& window) {
   return std::nullopt;
 }
 
-}  // namespace velmorin::forms
+}  // namespace velmorin::forms::qt

@@ -6,10 +6,10 @@
 
 #include "forms/backend.h"
 
-namespace velmorin::forms {
+namespace velmorin::forms::qt {
 
 // The frame that the X11 window manager will put around a window not yet shown, where the
 // manager tells it beforehand (_NET_REQUEST_FRAME_EXTENTS); nothing elsewhere.
 std::optional<Margins> FrameBeforeMapping(QWidget& window);
 
-}  // namespace velmorin::forms
+}  // namespace velmorin::forms::qt

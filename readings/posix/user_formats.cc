@@ -1,6 +1,6 @@
 #include "readings/posix/lc_time_mapping.h"
 #include "readings/posix/lc_time_reader.h"
-#include "readings/system_readings.h"
+#include "readings/readings.h"
 
 namespace velmorin::readings {
 

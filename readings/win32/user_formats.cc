@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "readings/system_readings.h"
-#include "readings/win32/utf16.h"
+#include "readings/readings.h"
+#include "winapi/utf16.h"
 
 namespace velmorin::readings {
 namespace {
@@ -16,7 +16,7 @@ std::string Read(LCTYPE type) {
   const int written = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text.data(), needed);
   if (written <= 0) return {};
   text.resize(static_cast<std::size_t>(written - 1));  // the count includes the final NUL
-  return win32::ToUtf8(text);
+  return winapi::ToUtf8(text);
 }
 
 template <std::size_t N>

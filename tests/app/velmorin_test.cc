@@ -6,32 +6,53 @@
 #include <vector>
 
 #include "tests/forms/fake_platform.h"
+#include "tests/uptime/fixed_readings.h"
 #include "ui/main_form.h"
 
-// The program's start-up and end on the fake backend.
+// The whole program on the fake backend, with fixed readings.
 namespace velmorin {
 namespace {
 
-using forms::testing::Box;
-using forms::testing::FakePlatform;
+using forms::fake::Box;
+using forms::fake::FakePlatform;
+using namespace std::chrono_literals;
 
-TEST(VelmorinTest, ShowsTheFilledWindowAndEndsWithZeroWhenItCloses) {
+class VelmorinTest : public ::testing::Test {
+ protected:
   FakePlatform platform;
+  uptime::fixtures::FixedReadings readings;
+};
+
+TEST_F(VelmorinTest, ShowsBothLinesTicksAndEndsWithZeroWhenItCloses) {
   platform.Post([&] {
-    forms::testing::FakeWindow& window = platform.Window();
+    forms::fake::FakeWindow& window = platform.Window();
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(window.caption, "Velmorin....");
     ASSERT_EQ(window.controls.size(), 3u);
-    EXPECT_EQ(window.Control(0)->texts_on_screen.size(), 1u);
-    EXPECT_EQ(window.Control(0)->text.rfind(" Acceso il :  ", 0), 0u) << window.Control(0)->text;
-    EXPECT_EQ(window.Control(1)->text.rfind(" Per : ", 0), 0u) << window.Control(1)->text;
+    // Both lines were there before the window was first on screen.
+    EXPECT_EQ(window.Control(0)->texts_on_screen,
+              std::vector<std::string>{" Acceso il :  16/12/2024  alle...:  07:56:55"});
+    EXPECT_EQ(window.Control(1)->texts_on_screen,
+              std::vector<std::string>{" Per : 1 giorni 2 ore 3 minuti 4 secondi"});
     EXPECT_EQ(window.focused, window.Control(2));
     EXPECT_TRUE(platform.Timer().armed);
     EXPECT_EQ(platform.Timer().interval, 1000u);
+
+    // A tick replaces the running-time line only, from the readings of that moment.
+    readings.since_start += 1s;
+    readings.now += 1s;
+    platform.Timer().Tick();
+    EXPECT_EQ(window.Control(1)->text, " Per : 1 giorni 2 ore 3 minuti 5 secondi");
+    EXPECT_EQ(window.Control(0)->text, " Acceso il :  16/12/2024  alle...:  07:56:55");
+
+    // Changed regional settings are read again.
+    platform.application_events->SettingsChanged();
+    EXPECT_EQ(readings.rereads, 1);
+
     window.Control(2)->Click();
   });
   platform.Post([] { ADD_FAILURE() << "the loop went on after Chiudi"; });
-  EXPECT_EQ(Velmorin(platform), 0);
+  EXPECT_EQ(Velmorin(platform, readings), 0);
   EXPECT_EQ(platform.application_title, "Velmorin");
   EXPECT_TRUE(platform.windows.empty());
   EXPECT_TRUE(platform.timers.empty());
@@ -39,10 +60,9 @@ TEST(VelmorinTest, ShowsTheFilledWindowAndEndsWithZeroWhenItCloses) {
   EXPECT_TRUE(platform.fatal_boxes.empty());
 }
 
-TEST(VelmorinTest, ARefusedTimerEndsTheStartUpWithTheFailureBoxAndOne) {
-  FakePlatform platform;
+TEST_F(VelmorinTest, ARefusedTimerEndsTheStartUpWithTheFailureBoxAndOne) {
   platform.refuse_timers = true;
-  EXPECT_EQ(Velmorin(platform), 1);
+  EXPECT_EQ(Velmorin(platform, readings), 1);
   EXPECT_EQ(platform.loops, 0);
   EXPECT_TRUE(platform.windows.empty());
   EXPECT_EQ(platform.fatal_boxes,

@@ -13,7 +13,7 @@
 
 // A backend that draws nothing: it records what the form layer asks of it and lets a test
 // deliver events, so that the shared behaviour can be checked without a display.
-namespace velmorin::forms::testing {
+namespace velmorin::forms::fake {
 
 class FakeWindow;
 
@@ -33,7 +33,7 @@ class FakeControl {
 
   Rect bounds;
   std::string text;
-  Font font;
+  TFont font;
   // Every text the control held while its window was visible.
   std::vector<std::string> texts_on_screen;
 
@@ -46,20 +46,21 @@ class FakeControl {
   ButtonEvents* events_;
 };
 
-class FakeLabel final : public LabelPeer, public FakeControl {
+// Records the calls every control peer takes.
+template <class Peer>
+class FakePeer : public Peer, public FakeControl {
  public:
   using FakeControl::FakeControl;
   void SetBounds(const Rect& new_bounds) override { bounds = new_bounds; }
   void SetText(const std::string& new_text) override { Text(new_text); }
-  void SetFont(const Font& new_font) override { font = new_font; }
+  void SetFont(const TFont& new_font) override { font = new_font; }
 };
 
-class FakeButton final : public ButtonPeer, public FakeControl {
+using FakeLabel = FakePeer<LabelPeer>;
+
+class FakeButton final : public FakePeer<ButtonPeer> {
  public:
-  using FakeControl::FakeControl;
-  void SetBounds(const Rect& new_bounds) override { bounds = new_bounds; }
-  void SetText(const std::string& new_text) override { Text(new_text); }
-  void SetFont(const Font& new_font) override { font = new_font; }
+  using FakePeer::FakePeer;
   void SetFocus() override { Focus(); }
 };
 
@@ -203,14 +204,14 @@ class FakePlatform : public Platform {
     return std::make_unique<FakeTimer>(events, refuse_timers, timers);
   }
   int PixelsPerInch() const override { return pixels_per_inch; }
-  int TextHeight(const Font& font) const override { return text_height(font); }
+  int TextHeight(const TFont& font) const override { return text_height(font); }
   // Every character as wide as half the font's height.
-  Size TextExtent(const Font& font, const std::string& text) const override {
+  Size TextExtent(const TFont& font, const std::string& text) const override {
     return {static_cast<int>(text.size()) * font.height / 2, TextHeight(font)};
   }
   Size VirtualScreenSize() const override { return virtual_screen; }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
-  int LaunchShowCommand() const override { return show_command; }
+  LaunchShow LaunchShowCommand() const override { return launch_show; }
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
   void MinimizeApplication() override { application_minimized = true; }
 
@@ -245,10 +246,10 @@ class FakePlatform : public Platform {
   // Settings a test may change before the forms are made.
   int pixels_per_inch = 96;
   std::optional<int> window_pixels_per_inch;  // the screen new windows open on, where it differs
-  std::function<int(const Font&)> text_height = [](const Font& font) { return font.height + 2; };
+  std::function<int(const TFont&)> text_height = [](const TFont& font) { return font.height + 2; };
   Size virtual_screen{1920, 1080};
   Size scroll_bar_thickness{17, 17};
-  int show_command = 1;
+  LaunchShow launch_show = LaunchShow::Normal;
   bool refuse_timers = false;
   bool gives_addresses = false;
 
@@ -265,4 +266,4 @@ class FakePlatform : public Platform {
   std::vector<Box> fatal_boxes;
 };
 
-}  // namespace velmorin::forms::testing
+}  // namespace velmorin::forms::fake

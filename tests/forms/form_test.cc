@@ -14,8 +14,8 @@
 namespace velmorin::forms {
 namespace {
 
-using testing::Box;
-using testing::FakePlatform;
+using fake::Box;
+using fake::FakePlatform;
 
 class TTestForm : public TForm {
  public:
@@ -82,9 +82,9 @@ class FormTest : public ::testing::Test {
     app.CreateForm(form);
     return *form;
   }
-  testing::FakeWindow& Window() { return platform.Window(); }
-  testing::FakeControl& LabelPeer() { return *Window().Control(0); }
-  testing::FakeControl& ButtonPeer() { return *Window().Control(1); }
+  fake::FakeWindow& Window() { return platform.Window(); }
+  fake::FakeControl& LabelPeer() { return *Window().Control(0); }
+  fake::FakeControl& ButtonPeer() { return *Window().Control(1); }
 
   TTestForm* form = nullptr;  // outlives the application, which resets it
   FakePlatform platform;
@@ -203,7 +203,7 @@ TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
 }
 
 TEST_F(FormTest, ShowCommandsMaximiseMinimiseOrShowNormally) {
-  platform.show_command = 3;
+  platform.launch_show = LaunchShow::Maximized;
   Create();
   app.Run();
   EXPECT_EQ(Window().state, WindowState::Maximized);
@@ -211,7 +211,7 @@ TEST_F(FormTest, ShowCommandsMaximiseMinimiseOrShowNormally) {
 }
 
 TEST_F(FormTest, LaunchedMinimisedTheWindowWaitsForTheRestore) {
-  platform.show_command = 7;
+  platform.launch_show = LaunchShow::MinimizedApplication;
   Create();
   platform.Post([&] {
     EXPECT_TRUE(platform.application_minimized);
@@ -235,7 +235,7 @@ TEST_F(FormTest, TicksRunTheHandlerWithTheTimerAsSender) {
 }
 
 TEST_F(FormTest, AFailureInAnEventIsBoxedAndTheLoopGoesOn) {
-  app.Title("Velmorin");
+  app.SetTitle("Velmorin");
   Create();
   form->tick_failure = "Disk full";
   platform.Post([&] { platform.Timer().Tick(); });
@@ -255,7 +255,7 @@ TEST_F(FormTest, AFailureInAnEventIsBoxedAndTheLoopGoesOn) {
 }
 
 TEST_F(FormTest, AFailingShowHandlerIsBoxedAndTheWindowShownAllTheSame) {
-  app.Title("Velmorin");
+  app.SetTitle("Velmorin");
   Create();
   form->show_failure = "Access violation!";
   app.Run();
@@ -264,16 +264,32 @@ TEST_F(FormTest, AFailingShowHandlerIsBoxedAndTheWindowShownAllTheSame) {
   EXPECT_TRUE(platform.Timer().armed);
 }
 
+// The system's announcement of changed settings reaches the application's handler; a failing
+// handler is boxed like any other event.
+TEST_F(FormTest, AChangeOfSettingsRunsTheApplicationsHandler) {
+  Create();
+  std::vector<TObject*> senders;
+  app.SetOnSettingChange([&](TObject* sender) {
+    senders.push_back(sender);
+    if (senders.size() == 2) throw Exception("Settings unreadable");
+  });
+  platform.Post([&] { platform.application_events->SettingsChanged(); });
+  platform.Post([&] { platform.application_events->SettingsChanged(); });
+  app.Run();
+  EXPECT_EQ(senders, (std::vector<TObject*>{&app, &app}));
+  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"velmorin", "Settings unreadable."}}));
+}
+
 TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
   struct Way {
     const char* what;
-    std::function<void(testing::FakeWindow&)> close;
+    std::function<void(fake::FakeWindow&)> close;
   };
   for (const Way& way : {
-           Way{"click", [](testing::FakeWindow& w) { w.Control(1)->Click(); }},
-           Way{"Enter", [](testing::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Enter)); }},
-           Way{"Space", [](testing::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Space)); }},
-           Way{"close box", [](testing::FakeWindow& w) { w.RequestClose(); }},
+           Way{"click", [](fake::FakeWindow& w) { w.Control(1)->Click(); }},
+           Way{"Enter", [](fake::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Enter)); }},
+           Way{"Space", [](fake::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Space)); }},
+           Way{"close box", [](fake::FakeWindow& w) { w.RequestClose(); }},
        }) {
     TTestForm* form = nullptr;
     FakePlatform platform;
@@ -317,13 +333,13 @@ TEST_F(FormTest, ActivationGivesTheFocusToTheButton) {
 
 TEST_F(FormTest, TheInnerAreaIsTheClassicOneScaledLikeTheControls) {
   platform.pixels_per_inch = 144;
-  platform.text_height = [](const Font& font) { return font.height + 3; };  // 17 -> 20
+  platform.text_height = [](const TFont& font) { return font.height + 3; };  // 17 -> 20
   Create();
   EXPECT_EQ(form->ControlScale(), (Scale{20, 13}));
   EXPECT_EQ(Window().inner, (Size{580, 140}));  // 377 x 91 × 20/13
   EXPECT_EQ(ButtonPeer().bounds, (Rect{406, 86, 115, 38}));
-  EXPECT_EQ(ButtonPeer().font, (Font{"MS Sans Serif", 17, FontStyle::Regular}));
-  EXPECT_EQ(LabelPeer().font, (Font{"Arial", 25, FontStyle::Bold}));
+  EXPECT_EQ(ButtonPeer().font, (TFont{"MS Sans Serif", 17, FontStyle::Regular}));
+  EXPECT_EQ(LabelPeer().font, (TFont{"Arial", 25, FontStyle::Bold}));
   EXPECT_EQ(LabelPeer().bounds.left, 25);
   EXPECT_EQ(LabelPeer().bounds.top, 12);
   EXPECT_FALSE(Window().horizontal.visible);
@@ -334,8 +350,8 @@ TEST_F(FormTest, AtTheLayoutsOwnDensityNothingIsScaled) {
   Create();
   EXPECT_EQ(Window().inner, (Size{377, 91}));
   EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
-  EXPECT_EQ(ButtonPeer().font, (Font{"MS Sans Serif", 11, FontStyle::Regular}));
-  EXPECT_EQ(LabelPeer().font, (Font{"Arial", 16, FontStyle::Bold}));
+  EXPECT_EQ(ButtonPeer().font, (TFont{"MS Sans Serif", 11, FontStyle::Regular}));
+  EXPECT_EQ(LabelPeer().font, (TFont{"Arial", 16, FontStyle::Bold}));
 }
 
 TEST_F(FormTest, LabelsSizeThemselvesToTheirTextAndTheWindowKeepsItsSize) {
@@ -380,11 +396,11 @@ TEST_F(FormTest, AWindowSmallerThanItsControlsScrollsThem) {
 // What a window of the test form looks like at one density.
 struct Layout {
   int pixels_per_inch;
-  Font window_font;
+  TFont window_font;
   Scale controls;
   Size inner;
   Rect button;
-  Font label_font;
+  TFont label_font;
   Rect label;  // "Label1": six characters half the font's height wide
 };
 
@@ -417,7 +433,7 @@ class DensityTest : public FormTest {
   void ExpectLayout(const Layout& layout) {
     SCOPED_TRACE(layout.pixels_per_inch);
     EXPECT_EQ(form->PixelsPerInch(), layout.pixels_per_inch);
-    EXPECT_EQ(form->GetFont(), layout.window_font);
+    EXPECT_EQ(form->Font(), layout.window_font);
     EXPECT_EQ(form->ControlScale(), layout.controls);
     EXPECT_EQ(Window().inner, layout.inner);
     EXPECT_EQ(form->ClientSize(), layout.inner);
@@ -503,8 +519,7 @@ TEST(ApplicationTest, AFailedStartUpShowsTheApplicationErrorBoxAndExitsWithOne) 
   const int exit_code = RunProgram(platform, [&] {
     TTestForm* form = nullptr;
     TApplication application(platform);
-    application.Initialize();
-    application.Title("Velmorin");
+    application.SetTitle("Velmorin");
     next_description = TestDescription();
     application.CreateForm(form);
     application.Run();

@@ -102,17 +102,9 @@ TEST(WithFullStopTest, AddsAStopOnlyAfterABytePastTheStop) {
   }
 }
 
-TEST(LaunchShowForTest, MaximisedAndMinimisedCommandsElseNormal) {
-  EXPECT_EQ(LaunchShowFor(3), LaunchShow::Maximized);
-  EXPECT_EQ(LaunchShowFor(7), LaunchShow::MinimizedApplication);
-  for (int command : {0, 1, 2, 4, 5, 6, 8, 10, 11}) {
-    EXPECT_EQ(LaunchShowFor(command), LaunchShow::Normal) << command;
-  }
-}
-
 TEST(ScaleForScreenTest, ScalesTheFontByDensityThenTheControlsByTextHeight) {
-  testing::FakePlatform platform;
-  const Font design{"MS Sans Serif", 11, FontStyle::Regular};
+  fake::FakePlatform platform;
+  const TFont design{"MS Sans Serif", 11, FontStyle::Regular};
   struct Case {
     int pixels_per_inch, text_height_extra;
     int font_height;
@@ -125,7 +117,7 @@ TEST(ScaleForScreenTest, ScalesTheFontByDensityThenTheControlsByTextHeight) {
            Case{192, 4, 22, {26, 13}},  // 200 %
            Case{120, 2, 14, {16, 13}},  // 125 %
        }) {
-    platform.text_height = [&](const Font& f) { return f.height + c.text_height_extra; };
+    platform.text_height = [&](const TFont& f) { return f.height + c.text_height_extra; };
     const ScreenScaling scaling = ScaleForScreen(design, 96, 13, c.pixels_per_inch, platform);
     EXPECT_EQ(scaling.window_font.height, c.font_height) << c.pixels_per_inch;
     EXPECT_EQ(scaling.window_font.name, "MS Sans Serif");

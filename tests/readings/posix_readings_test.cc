@@ -129,24 +129,24 @@ TEST(PosixLocales, UnknownLocaleReadsAsNothing) {
 // lacks gives the POSIX locale's formats.
 TEST(PosixLocales, UserFormatsFollowTheEnvironmentWhenReadAgain) {
   ASSERT_TRUE(posix::ReadLcTime("de_DE.UTF-8")) << MissingLocale("de_DE.UTF-8");
-  const uptime::RegionalFormats& formats = UserFormats();
+  const uptime::RegionalFormats& formats = Present().UserFormats();
   {
     const ScopedEnv all("LC_ALL", "de_DE.UTF-8");
-    ReReadUserFormats();
-    EXPECT_EQ(&UserFormats(), &formats);
+    Present().ReReadUserFormats();
+    EXPECT_EQ(&Present().UserFormats(), &formats);
     EXPECT_EQ(formats.short_date, "dd.mm.yyyy");
 
     const ScopedEnv italian("LC_ALL", "it_IT.UTF-8");
-    EXPECT_EQ(UserFormats().short_date, "dd.mm.yyyy");
+    EXPECT_EQ(Present().UserFormats().short_date, "dd.mm.yyyy");
 
     const ScopedEnv missing("LC_ALL", "xx_NOWHERE.UTF-8");
-    ReReadUserFormats();
+    Present().ReReadUserFormats();
     EXPECT_EQ(formats.short_date, "mm/dd/yy");
     EXPECT_EQ(formats.clock, uptime::HourClock::TwentyFourHour);
     EXPECT_EQ(formats.am_designator, "AM");
     EXPECT_EQ(formats.long_month_names[0], "January");
   }
-  ReReadUserFormats();
+  Present().ReReadUserFormats();
 }
 
 TEST(PosixLocales, ConvertsOtherCharacterSetsToUtf8) {

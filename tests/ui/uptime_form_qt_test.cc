@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -19,14 +18,15 @@
 #include "forms/backend.h"
 #include "forms/exceptions.h"
 #include "forms/form_description.h"
+#include "tests/uptime/fixed_readings.h"
 #include "ui/main_form.h"
 
 // The program's window on the Qt backend, offscreen: what a user would see and do.
 namespace velmorin::ui {
 namespace {
 
-const QRegularExpression kStartLine(R"(^ Acceso il :  \S.*  alle\.\.\.:  \S.*$)");
-const QRegularExpression kRunningLine(R"(^ Per : \d+ giorni \d+ ore \d+ minuti \d+ secondi$)");
+const QString kStartLine = " Acceso il :  16/12/2024  alle...:  07:56:55";
+const QString kRunningLine = " Per : 1 giorni 2 ore 3 minuti 4 secondi";
 
 // Notes every text the labels hold whenever the window or a label is shown or painted.
 class ScreenWatch : public QObject {
@@ -48,9 +48,8 @@ class UptimeFormQtTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = std::make_unique<forms::TApplication>(forms::NativePlatform());
-    app_->Initialize();
-    app_->Title("Velmorin");
-    app_->CreateForm(UptimeForm);
+    app_->SetTitle("Velmorin");
+    app_->CreateForm(UptimeForm, readings_);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (widget->windowTitle() == "Velmorin....") window_ = widget;
     }
@@ -89,6 +88,7 @@ class UptimeFormQtTest : public ::testing::Test {
   QLabel* StartLabel() const { return labels_[0]; }
   QLabel* UptimeLabel() const { return labels_[1]; }
 
+  const uptime::fixtures::FixedReadings readings_;
   std::unique_ptr<forms::TApplication> app_;
   QWidget* window_ = nullptr;
   QList<QLabel*> labels_;
@@ -112,8 +112,7 @@ TEST_F(UptimeFormQtTest, BothLinesAreComputedBeforeTheWindowIsFirstVisible) {
   ASSERT_FALSE(watch.seen.empty());
   for (const QString& text : watch.seen) {
     EXPECT_NE(text.toStdString(), "Label1");
-    EXPECT_TRUE(kStartLine.match(text).hasMatch() || kRunningLine.match(text).hasMatch())
-        << text.toStdString();
+    EXPECT_TRUE(text == kStartLine || text == kRunningLine) << text.toStdString();
   }
   window_->removeEventFilter(&watch);
   for (QLabel* label : labels_) label->removeEventFilter(&watch);
@@ -157,8 +156,7 @@ TEST_F(UptimeFormQtTest, ATickReplacesOnlyTheRunningTimeLine) {
     const QString start = StartLabel()->text();
     UptimeForm->UptimeLabel->SetCaption("stale");
     QTRY_VERIFY_WITH_TIMEOUT(UptimeLabel()->text() != "stale", 2500);
-    EXPECT_TRUE(kRunningLine.match(UptimeLabel()->text()).hasMatch())
-        << UptimeLabel()->text().toStdString();
+    EXPECT_EQ(UptimeLabel()->text(), kRunningLine);
     EXPECT_EQ(StartLabel()->text(), start);
   });
 }
@@ -204,7 +202,8 @@ TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeDoesNothing) {
            Case{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
        }) {
     forms::TApplication app(forms::NativePlatform());
-    app.CreateForm(UptimeForm);
+    const uptime::fixtures::FixedReadings readings;
+    app.CreateForm(UptimeForm, readings);
     bool closed = false;
     QTimer::singleShot(0, [&] {
       QWidget* window = QApplication::topLevelWidgets().first();
@@ -241,7 +240,7 @@ class TFailingForm : public forms::TForm {
 TEST(FailingFormQtTest, AFailedShowIsBoxedAndTheWindowStillShownAndRunning) {
   TFailingForm* form = nullptr;
   forms::TApplication app(forms::NativePlatform());
-  app.Title("Velmorin");
+  app.SetTitle("Velmorin");
   app.CreateForm(form);
   QString caption, text;
   bool loop_ran = false;

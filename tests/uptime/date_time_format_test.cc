@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-using testing::ItalianFormats;
+using fixtures::ItalianFormats;
 
 std::string Date(std::string short_date, year_month_day date,
                  RegionalFormats formats = ItalianFormats()) {
@@ -94,7 +94,7 @@ std::string Time(hh_mm_ss<seconds> time, const RegionalFormats& formats) {
 }
 
 TEST(AppendTime, FollowsTheClockSettings) {
-  RegionalFormats twelve_hour = testing::UsFormats();
+  RegionalFormats twelve_hour = fixtures::UsFormats();
   RegionalFormats designator_first = twelve_hour;
   designator_first.designator_place = DesignatorPlace::BeforeTime;
   designator_first.hour_digits = HourDigits::LeadingZero;

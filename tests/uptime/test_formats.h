@@ -4,7 +4,7 @@
 
 #include "uptime/regional_formats.h"
 
-namespace velmorin::uptime::testing {
+namespace velmorin::uptime::fixtures {
 
 // Italian settings: day first, 24-hour clock with a leading zero.
 inline RegionalFormats ItalianFormats() {
@@ -34,4 +34,4 @@ inline RegionalFormats UsFormats() {
   return WithDefaults(formats);
 }
 
-}  // namespace velmorin::uptime::testing
+}  // namespace velmorin::uptime::fixtures

@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-using testing::ItalianFormats;
-using testing::UsFormats;
+using fixtures::ItalianFormats;
+using fixtures::UsFormats;
 
 TEST(RunningTimeLine, SplitsIntoDaysHoursMinutesSeconds) {
   struct Case {

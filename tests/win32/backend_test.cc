@@ -1,5 +1,4 @@
-#include <windows.h>
-#undef CreateWindow
+#include "forms/win32/win32_api.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "forms/backend.h"
-#include "readings/win32/utf16.h"
+#include "forms/win32/win32_platform.h"
+#include "winapi/utf16.h"
 
 // The Win32 backend on its own, driven through the backend interface with recording sinks: what
 // reaches the layer from the system's messages, and what the layer's calls do to the windows.
@@ -20,7 +20,6 @@ struct RecordingWindow final : WindowEvents {
   void Resized(Size inner) override { sizes.push_back(inner); }
   void Scrolled(Orientation, int) override { ++scrolls; }
   void Activated() override {}
-  void StateChanged(WindowState) override {}
   void FrameChanged(Margins) override {}
   void DensityChanged(int pixels_per_inch) override { densities.push_back(pixels_per_inch); }
   int closes = 0;
@@ -92,7 +91,7 @@ HWND Child(HWND parent, int index) {
 TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
-  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   RECT client;
   GetClientRect(handle, &client);
@@ -111,7 +110,7 @@ TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
 TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
-  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetCaption("Velmorin....");
   std::unique_ptr<LabelPeer> label = window->CreateLabel();
   label->SetText(" Acceso il :  mercoled\xC3\xAC 18 dicembre 2024  alle...:  09:00:00");
@@ -124,7 +123,7 @@ TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
 }
 
 TEST(Win32Backend, AnEmptyTextStillHasTheFontsHeight) {
-  const Font font{"Arial", 16, FontStyle::Bold};
+  const TFont font{"Arial", 16, FontStyle::Bold};
   const Size empty = NativePlatform().TextExtent(font, "");
   EXPECT_EQ(empty.width, 0);
   EXPECT_EQ(empty.height, NativePlatform().TextHeight(font));
@@ -142,7 +141,7 @@ LONG FontHeight(HWND control) {
 TEST(Win32Backend, ANewDensityIsReportedAndTheWindowMovesToTheSuggestedCorner) {
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
-  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   EXPECT_EQ(window->PixelsPerInch(), std::optional<int>{static_cast<int>(GetDpiForWindow(handle))});
   RECT before;
@@ -165,11 +164,20 @@ TEST(Win32Backend, ANewDensityIsReportedAndTheWindowMovesToTheSuggestedCorner) {
 TEST(Win32Backend, FontsAreMadeAtTheHeightsAskedFor) {
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
-  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  const HWND handle = OwnWindows(L"FormWindow").back();
   std::unique_ptr<LabelPeer> label = window->CreateLabel();
   for (const int height : {16, 23, 25, 16}) {
     label->SetFont({"Arial", height, FontStyle::Bold});
     EXPECT_EQ(FontHeight(Child(handle, 0)), -height);
+  }
+}
+
+TEST(Win32Backend, LaunchShowCommandsMaximiseOrMinimiseTheApplicationElseShowNormally) {
+  EXPECT_EQ(win32::LaunchShowFor(SW_SHOWMAXIMIZED), LaunchShow::Maximized);
+  EXPECT_EQ(win32::LaunchShowFor(SW_SHOWMINNOACTIVE), LaunchShow::MinimizedApplication);
+  for (int command : {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWNOACTIVATE, SW_SHOW,
+                      SW_MINIMIZE, SW_SHOWNA, SW_SHOWDEFAULT, SW_FORCEMINIMIZE}) {
+    EXPECT_EQ(win32::LaunchShowFor(command), LaunchShow::Normal) << command;
   }
 }
 
@@ -178,7 +186,7 @@ TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
   Platform& platform = NativePlatform();
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = platform.CreateWindow(events);
-  const HWND handle = OwnWindows(L"VelmorinForm").back();
+  const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   RecordingButton taking(KeyHandling::Takes);
   RecordingButton leaving(KeyHandling::Leaves);

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "readings/win32/utf16.h"
+#include "winapi/utf16.h"
 
-namespace velmorin::testing {
+namespace velmorin::driver {
 
-using readings::win32::ToUtf16;
-using readings::win32::ToUtf8;
+using winapi::ToUtf16;
+using winapi::ToUtf8;
 
 std::wstring ProgramPath() {
   const char* path = std::getenv("VELMORIN_PROGRAM");
@@ -145,4 +145,4 @@ void TypeKey(WORD key, const std::vector<WORD>& modifiers) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-}  // namespace velmorin::testing
+}  // namespace velmorin::driver

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Starts the program under test and finds its window, the way a user's shell would start it.
-namespace velmorin::testing {
+namespace velmorin::driver {
 
 // The program's path, from VELMORIN_PROGRAM (a Unix path under Wine is turned into its Z: path).
 std::wstring ProgramPath();
@@ -61,4 +61,4 @@ bool BringToFront(HWND window);
 // Types a key with the given modifier keys held (VK_SHIFT, VK_CONTROL, VK_MENU).
 void TypeKey(WORD key, const std::vector<WORD>& modifiers = {});
 
-}  // namespace velmorin::testing
+}  // namespace velmorin::driver

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "readings/win32/utf16.h"
 #include "tests/win32/program.h"
+#include "winapi/utf16.h"
 
 // What the executable tells the system about itself, read back as Explorer reads it.
-namespace velmorin::testing {
+namespace velmorin::driver {
 namespace {
 
-using readings::win32::ToUtf8;
+using winapi::ToUtf8;
 
 class VersionInformation : public ::testing::Test {
  protected:
@@ -131,4 +131,4 @@ TEST_F(Resources, ManifestAsksForNoElevationPerMonitorDpiAndCommonControls6) {
 }
 
 }  // namespace
-}  // namespace velmorin::testing
+}  // namespace velmorin::driver

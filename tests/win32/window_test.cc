@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "readings/readings.h"
-#include "readings/win32/utf16.h"
 #include "tests/win32/program.h"
+#include "winapi/utf16.h"
 
 // The real program, started as a shell would start it, seen from outside through its windows.
-namespace velmorin::testing {
+namespace velmorin::driver {
 namespace {
 
 using namespace std::chrono_literals;
@@ -42,14 +42,14 @@ Lines ControlsOf(const Program& program) {
 }
 
 TEST(Window, BothLinesAreFilledWhenItIsFirstOnScreen) {
-  const std::string start_before = readings::StartInstantLine();
+  const std::string start_before = uptime::StartInstantLine(readings::Present());
   const long long seconds_before = SystemSeconds();
   Program program;
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
   const Lines lines = ControlsOf(program);
   const std::string start = Text(lines.start);
   const std::string uptime = Text(lines.uptime);
-  const std::string start_after = readings::StartInstantLine();
+  const std::string start_after = uptime::StartInstantLine(readings::Present());
 
   // The start instant rounds to whole seconds, so a reading taken on either side may differ by
   // one second at most.
@@ -111,9 +111,8 @@ void ExpectLaidOutFor(const Program& program, int dpi) {
   const int line_font = scaled(16);
   SIZE start_extent{};
   SIZE uptime_extent{};
-  Metrics(L"Arial", line_font, FW_BOLD, readings::win32::ToUtf16(Text(lines.start)), &start_extent);
-  Metrics(L"Arial", line_font, FW_BOLD, readings::win32::ToUtf16(Text(lines.uptime)),
-          &uptime_extent);
+  Metrics(L"Arial", line_font, FW_BOLD, winapi::ToUtf16(Text(lines.start)), &start_extent);
+  Metrics(L"Arial", line_font, FW_BOLD, winapi::ToUtf16(Text(lines.uptime)), &uptime_extent);
 
   const RECT start = ClientBounds(lines.start);
   const RECT uptime = ClientBounds(lines.uptime);
@@ -371,7 +370,7 @@ TEST(Window, OtherShowCommandsShowTheWindowNormally) {
 TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   const long long launched = SystemSeconds();
   Program program(SW_SHOWMINNOACTIVE);
-  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  const HWND entry = program.TopLevel(L"FormApplication");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(Text(entry), "Velmorin");
   EXPECT_TRUE(IsIconic(entry));
@@ -381,7 +380,7 @@ TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   EXPECT_EQ(Text(ControlsOf(program).start), "Label1");
 
   // Restoring shows the window, with both lines computed at that moment.
-  const std::string start_before = readings::StartInstantLine();
+  const std::string start_before = uptime::StartInstantLine(readings::Present());
   PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
   const Lines lines = ControlsOf(program);
@@ -389,7 +388,8 @@ TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   ASSERT_TRUE(shown.has_value());
   EXPECT_GE(*shown, launched + 2);
   const std::string start = Text(lines.start);
-  EXPECT_TRUE(start == start_before || start == readings::StartInstantLine()) << start;
+  EXPECT_TRUE(start == start_before || start == uptime::StartInstantLine(readings::Present()))
+      << start;
   EXPECT_FALSE(IsZoomed(program.Window()));
   EXPECT_FALSE(IsIconic(program.Window()));
 }
@@ -397,7 +397,7 @@ TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
 TEST(Window, MinimisingMinimisesTheApplicationAndRestoringBringsTheWindowBack) {
   Program program;
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
-  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  const HWND entry = program.TopLevel(L"FormApplication");
   ASSERT_NE(entry, nullptr);
   const std::string start = Text(ControlsOf(program).start);
 
@@ -431,7 +431,7 @@ class ShortDateFormat {
 
 TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
   Program program(SW_SHOWMINNOACTIVE);
-  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  const HWND entry = program.TopLevel(L"FormApplication");
   ASSERT_NE(entry, nullptr);
   ShortDateFormat changed(L"yyyy-MM-dd");
   SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
@@ -447,7 +447,7 @@ TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
 // The task-bar entry: a window of the application's own, titled with the application's title,
 // owning the form (which has therefore no entry of its own).
 void ExpectTaskBarEntry(const Program& program) {
-  const HWND entry = program.TopLevel(L"VelmorinApplication");
+  const HWND entry = program.TopLevel(L"FormApplication");
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(IsWindowVisible(entry));
   EXPECT_EQ(Text(entry), "Velmorin");
@@ -462,7 +462,7 @@ TEST(Window, TwoInstancesRunSideBySide) {
   EXPECT_TRUE(IsWindowVisible(first.Window()));
   ExpectTaskBarEntry(first);
   ExpectTaskBarEntry(second);
-  EXPECT_NE(first.TopLevel(L"VelmorinApplication"), second.TopLevel(L"VelmorinApplication"));
+  EXPECT_NE(first.TopLevel(L"FormApplication"), second.TopLevel(L"FormApplication"));
   PostMessageW(first.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(first.WaitForExit(5s), std::optional<DWORD>{0});
   EXPECT_TRUE(second.Running());
@@ -472,4 +472,4 @@ TEST(Window, TwoInstancesRunSideBySide) {
 }
 
 }  // namespace
-}  // namespace velmorin::testing
+}  // namespace velmorin::driver

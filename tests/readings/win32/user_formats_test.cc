@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "readings/readings.h"
-#include "readings/win32/utf16.h"
+#include "winapi/utf16.h"
 
 // Wine takes the user's locale from LC_ALL, so CTest runs this program once per locale below.
 namespace velmorin::readings {
@@ -34,7 +34,7 @@ std::string LocaleName() {
 
 std::string LineAt(milliseconds time_of_day) {
   return uptime::StartInstantLine(1h, sys_days{2024y / 12 / 17} + time_of_day + 1h, UtcZone{},
-                                  UserFormats());
+                                  Present().UserFormats());
 }
 
 struct LocaleLines {
@@ -68,7 +68,7 @@ TEST(UserFormats, WriteTheLineInTheUsersLocale) {
 
 TEST(UserFormats, DayNamesStartOnSundayAndMonthNamesOnJanuary) {
   if (LocaleName() != "it_IT.UTF-8") GTEST_SKIP() << "the names are Italian";
-  const uptime::RegionalFormats& formats = UserFormats();
+  const uptime::RegionalFormats& formats = Present().UserFormats();
   EXPECT_EQ(formats.long_day_names,
             (std::array<std::string, 7>{"domenica", "lunedì", "martedì", "mercoledì", "giovedì",
                                         "venerdì", "sabato"}));
@@ -89,7 +89,7 @@ class ChangedSettings {
       std::array<wchar_t, 128> old{};
       GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, old.data(), static_cast<int>(old.size()));
       saved_.emplace_back(type, old.data());
-      EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, type, win32::ToUtf16(value).c_str()))
+      EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, type, winapi::ToUtf16(value).c_str()))
           << "setting " << type;
     }
   }
@@ -97,7 +97,7 @@ class ChangedSettings {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       SetLocaleInfoW(LOCALE_USER_DEFAULT, it->first, it->second.c_str());
     }
-    ReReadUserFormats();
+    Present().ReReadUserFormats();
   }
   ChangedSettings(const ChangedSettings&) = delete;
   ChangedSettings& operator=(const ChangedSettings&) = delete;
@@ -114,7 +114,7 @@ TEST(UserFormats, ReReadingPicksUpChangedSettings) {
                             {LOCALE_STIMEFORMAT, "tt h.mm.ss"},
                             {LOCALE_S1159, "mattino"},
                             {LOCALE_S2359, "sera"}};
-    ReReadUserFormats();
+    Present().ReReadUserFormats();
     EXPECT_EQ(LineAt(9h), " Acceso il :  martedì 17 dicembre 2024  alle...:  mattino 9.00.00");
     EXPECT_EQ(LineAt(21h + 5min + 7s),
               " Acceso il :  martedì 17 dicembre 2024  alle...:  sera 9.05.07");

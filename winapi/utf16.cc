@@ -1,10 +1,10 @@
-#include "readings/win32/utf16.h"
+#include "winapi/utf16.h"
 
 #include <windows.h>
 
 #include <climits>
 
-namespace velmorin::readings::win32 {
+namespace velmorin::winapi {
 
 // Both conversions take lengths as int: longer text than that is cut, which no caller comes near.
 static int Length(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
@@ -30,4 +30,4 @@ std::wstring ToUtf16(std::string_view text) {
   return out;
 }
 
-}  // namespace velmorin::readings::win32
+}  // namespace velmorin::winapi

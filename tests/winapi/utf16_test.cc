@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "readings/win32/utf16.h"
+#include "winapi/utf16.h"
 
-namespace velmorin::readings::win32 {
+namespace velmorin::winapi {
 namespace {
 
 struct Utf16Case {
@@ -40,4 +40,4 @@ TEST(Utf16, IllFormedInputBecomesReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace velmorin::readings::win32
+}  // namespace velmorin::winapi

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "forms/win32/win32_api.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "forms/backend.h"
+
+namespace velmorin::forms::win32 {
+
+// Fonts are made once per description and kept for the life of the platform: the controls of a
+// window all share the same two.
+class FontCache {
+ public:
+  FontCache() = default;
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+  ~FontCache();
+
+  HFONT Get(const TFont& font);
+
+  // Measured on the screen's device context.
+  int TextHeight(const TFont& font);
+  Size TextExtent(const TFont& font, const std::string& text);
+
+ private:
+  std::map<std::tuple<std::string, int, FontStyle>, HFONT> fonts_;
+};
+
+}  // namespace velmorin::forms::win32

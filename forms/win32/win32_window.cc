@@ -1,0 +1,268 @@
+#include "forms/win32/win32_window.h"
+
+#include "forms/win32/win32_controls.h"
+#include "winapi/utf16.h"
+
+namespace velmorin::forms::win32 {
+
+constexpr wchar_t kFormClass[] = L"FormWindow";
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+void Win32Window::RegisterWindowClass() {
+  RegisterTopLevelClass(kFormClass, &Win32Window::Procedure);
+}
+
+Win32Window::Win32Window(WindowEvents& events, ApplicationWindow& application, FontCache& fonts)
+    : events_(events), application_(application), fonts_(fonts) {
+  // Created hidden; the layer sizes, places and shows it.
+  CreateWindowExW(0, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                  application_.Handle(), nullptr, Instance(), this);
+}
+
+void Win32Window::SetCaption(const std::string& caption) {
+  SetWindowTextW(handle_, winapi::ToUtf16(caption).c_str());
+}
+
+void Win32Window::SetIcon() {
+  SendMessageW(handle_, WM_SETICON, ICON_BIG,
+               reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
+  SendMessageW(handle_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+}
+
+Margins Win32Window::Frame() const {
+  RECT outer{0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&outer, kFormStyle, FALSE, 0, Dpi());
+  return {-outer.left, -outer.top, outer.right, outer.bottom};
+}
+
+void Win32Window::MoveTo(Point outer) {
+  SetWindowPos(handle_, nullptr, GetSystemMetrics(SM_XVIRTUALSCREEN) + outer.x,
+               GetSystemMetrics(SM_YVIRTUALSCREEN) + outer.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::SetInnerSize(Size inner) {
+  const Margins frame = Frame();
+  const Size outer{inner.width + frame.left + frame.right, inner.height + frame.top + frame.bottom};
+  reported_ = inner;
+  if (IsZoomed(handle_) || IsIconic(handle_)) {
+    // The size to restore to; the window keeps the one it has, which ReportSize then tells.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(handle_, &placement);
+    placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.width;
+    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.height;
+    SetWindowPlacement(handle_, &placement);
+    return;
+  }
+  SetWindowPos(handle_, nullptr, 0, 0, outer.width, outer.height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::Show(WindowState state) {
+  application_.ShowEntry();
+  switch (state) {
+    case WindowState::Normal:
+      ShowWindow(handle_, IsWindowVisible(handle_) ? SW_RESTORE : SW_SHOWNORMAL);
+      break;
+    case WindowState::Maximized:
+      ShowWindow(handle_, SW_SHOWMAXIMIZED);
+      break;
+    case WindowState::Minimized:
+      ShowWindow(handle_, SW_SHOWNORMAL);
+      application_.Minimize();
+      break;
+  }
+  UpdateWindow(handle_);
+}
+
+void Win32Window::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) {
+  setting_scroll_bars_ = true;
+  const auto apply = [this](int bar, const ScrollBar& wanted) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = wanted.visible ? wanted.range - 1 : 0;
+    info.nPage = wanted.visible ? static_cast<UINT>(wanted.page) : 0;
+    info.nPos = wanted.position;
+    SetScrollInfo(handle_, bar, &info, TRUE);
+    ShowScrollBar(handle_, bar, wanted.visible);
+  };
+  apply(SB_HORZ, horizontal);
+  apply(SB_VERT, vertical);
+  setting_scroll_bars_ = false;
+}
+
+std::unique_ptr<LabelPeer> Win32Window::CreateLabel() {
+  return std::make_unique<Win32Label>(handle_, fonts_);
+}
+
+std::unique_ptr<ButtonPeer> Win32Window::CreateButton(ButtonEvents& events) {
+  return std::make_unique<Win32Button>(handle_, events, fonts_);
+}
+
+std::optional<Size> Win32Window::ScrollBarThickness() const {
+  const UINT dpi = Dpi();
+  return Size{GetSystemMetricsForDpi(SM_CXVSCROLL, dpi), GetSystemMetricsForDpi(SM_CYHSCROLL, dpi)};
+}
+
+Size Win32Window::Inner() const {
+  RECT client;
+  GetClientRect(handle_, &client);
+  Size inner{client.right, client.bottom};
+  const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
+  const UINT dpi = Dpi();
+  if ((style & WS_VSCROLL) != 0) inner.width += GetSystemMetricsForDpi(SM_CXVSCROLL, dpi);
+  if ((style & WS_HSCROLL) != 0) inner.height += GetSystemMetricsForDpi(SM_CYHSCROLL, dpi);
+  return inner;
+}
+
+void Win32Window::ReportSize() {
+  if (setting_scroll_bars_) return;
+  const Size inner = Inner();
+  if (inner == reported_) return;
+  reported_ = inner;
+  events_.Resized(inner);
+}
+
+LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    self->handle_ = handle;
+    SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(handle, message, w, l);
+  switch (message) {
+    case WM_CLOSE:
+      return self->OnClose();
+    case WM_SIZE:
+      return self->OnSize(w);
+    case WM_HSCROLL:
+      return self->OnScroll(Orientation::Horizontal, LOWORD(w));
+    case WM_VSCROLL:
+      return self->OnScroll(Orientation::Vertical, LOWORD(w));
+    case WM_ACTIVATE:
+      return self->OnActivate(w, l);
+    case WM_COMMAND:
+      return self->OnCommand(w, l);
+    case WM_CTLCOLORSTATIC:
+      return self->OnControlColor(reinterpret_cast<HDC>(w));
+    case WM_DPICHANGED:
+      return self->OnDpiChanged(w, l);
+    case WM_SETTINGCHANGE:
+      return self->OnSettingChange(message, w, l);
+    case WM_SYSCOMMAND:
+      return self->OnSystemCommand(w, l);
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
+      self->handle_ = nullptr;
+      return DefWindowProcW(handle, message, w, l);
+    default:
+      // A registered message has no constant to switch on.
+      if (message == self->application_.TaskbarCreated()) {
+        return self->OnSettingChange(message, w, l);
+      }
+      return DefWindowProcW(handle, message, w, l);
+  }
+}
+
+LRESULT Win32Window::OnSize(WPARAM kind) {
+  if (kind != SIZE_MINIMIZED) ReportSize();
+  return 0;
+}
+
+LRESULT Win32Window::OnScroll(Orientation orientation, WORD request) {
+  const int bar = orientation == Orientation::Horizontal ? SB_HORZ : SB_VERT;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(handle_, bar, &info);
+  const int line = MulDiv(16, static_cast<int>(Dpi()), USER_DEFAULT_SCREEN_DPI);
+  int position = info.nPos;
+  switch (request) {
+    case SB_LINELEFT:
+      position -= line;
+      break;
+    case SB_LINERIGHT:
+      position += line;
+      break;
+    case SB_PAGELEFT:
+      position -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGERIGHT:
+      position += static_cast<int>(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      position = info.nTrackPos;
+      break;
+    case SB_LEFT:
+      position = info.nMin;
+      break;
+    case SB_RIGHT:
+      position = info.nMax;
+      break;
+    default:
+      return 0;
+  }
+  events_.Scrolled(orientation, position);
+  return 0;
+}
+
+LRESULT Win32Window::OnActivate(WPARAM w, LPARAM l) {
+  const LRESULT result = DefWindowProcW(handle_, WM_ACTIVATE, w, l);
+  if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0) events_.Activated();
+  return result;
+}
+
+LRESULT Win32Window::OnCommand(WPARAM w, LPARAM l) {
+  const auto control = reinterpret_cast<HWND>(l);
+  if (control != nullptr && HIWORD(w) == BN_CLICKED) {
+    if (Win32Button* button = Win32Button::From(control)) button->OnClicked();
+  }
+  return 0;
+}
+
+// Labels take the window's background and the window-text colour.
+LRESULT Win32Window::OnControlColor(HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// Only the place of the suggested rectangle is taken: the layer works out the window's size for
+// the new density. A maximised window fills the new monitor as suggested; the layer's size is
+// then the one it returns to.
+LRESULT Win32Window::OnDpiChanged(WPARAM w, LPARAM l) {
+  const RECT& suggested = *reinterpret_cast<const RECT*>(l);
+  if (IsZoomed(handle_)) {
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // Windows gives the same density for both directions; the vertical one is what fonts follow.
+  events_.DensityChanged(HIWORD(w));
+  ReportSize();
+  return 0;
+}
+
+// A form is minimised by minimising the application, which hides its forms.
+LRESULT Win32Window::OnSystemCommand(WPARAM w, LPARAM l) {
+  if ((w & 0xFFF0) == SC_MINIMIZE) {
+    application_.Minimize();
+    return 0;
+  }
+  return DefWindowProcW(handle_, WM_SYSCOMMAND, w, l);
+}
+
+LRESULT Win32Window::OnSettingChange(UINT message, WPARAM w, LPARAM l) {
+  application_.SettingsChanged();
+  return DefWindowProcW(handle_, message, w, l);
+}
+
+}  // namespace velmorin::forms::win32

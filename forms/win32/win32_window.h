@@ -1,0 +1,76 @@
+#pragma once
+
+#include "forms/win32/win32_api.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "forms/backend.h"
+#include "forms/win32/win32_application.h"
+#include "forms/win32/win32_fonts.h"
+
+// The form's top-level window. Its procedure is a bare switch that hands each message to one
+// member; the instance pointer travels in CreateWindowEx's last argument and is stored at
+// WM_NCCREATE, the first message that can carry it.
+//
+// Per-monitor DPI awareness (v2) comes from the manifest: coordinates here are physical pixels,
+// and each window has the density of its monitor. On WM_DPICHANGED the window moves to the corner
+// of the rectangle Windows suggests and the layer lays it out again, giving it its own size.
+namespace velmorin::forms::win32 {
+
+class Win32Window final : public WindowPeer {
+ public:
+  // Registers the form's window class; once per process, before the first window.
+  static void RegisterWindowClass();
+
+  Win32Window(WindowEvents& events, ApplicationWindow& application, FontCache& fonts);
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+  ~Win32Window() override {
+    if (handle_ != nullptr) DestroyWindow(handle_);
+  }
+
+  void SetCaption(const std::string& caption) override;
+  void SetIcon() override;
+  void SetInnerSize(Size inner) override;
+  Margins Frame() const override;
+  void MoveTo(Point outer) override;
+  void Show(WindowState state) override;
+  void Hide() override { ShowWindow(handle_, SW_HIDE); }
+  void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) override;
+  std::unique_ptr<LabelPeer> CreateLabel() override;
+  std::unique_ptr<ButtonPeer> CreateButton(ButtonEvents& events) override;
+  std::optional<int> PixelsPerInch() const override { return static_cast<int>(Dpi()); }
+  std::optional<Size> ScrollBarThickness() const override;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM w, LPARAM l);
+
+  UINT Dpi() const { return GetDpiForWindow(handle_); }
+  // The inner area as the layer counts it: the client area plus the scroll bars shown.
+  Size Inner() const;
+  void ReportSize();
+
+  LRESULT OnClose() {
+    events_.CloseRequested();
+    return 0;
+  }
+  LRESULT OnSize(WPARAM kind);
+  LRESULT OnScroll(Orientation orientation, WORD request);
+  LRESULT OnActivate(WPARAM w, LPARAM l);
+  LRESULT OnCommand(WPARAM w, LPARAM l);
+  LRESULT OnControlColor(HDC dc);
+  LRESULT OnDpiChanged(WPARAM w, LPARAM l);
+  LRESULT OnSettingChange(UINT message, WPARAM w, LPARAM l);
+  LRESULT OnSystemCommand(WPARAM w, LPARAM l);
+
+  WindowEvents& events_;
+  ApplicationWindow& application_;
+  FontCache& fonts_;
+  HWND handle_ = nullptr;
+  Size reported_;
+  bool setting_scroll_bars_ = false;
+};
+
+}  // namespace velmorin::forms::win32
