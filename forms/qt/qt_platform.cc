@@ -14,25 +14,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "forms/qt/one_line.h"
+#include "forms/qt/process_limits.h"
+#include "forms/qt/qt_messages.h"
 #include "forms/qt/qt_text.h"
 #include "forms/qt/qt_timer.h"
 #include "forms/qt/qt_window.h"
+#include "forms/qt/scale_settings.h"
+#include "forms/qt/x11_watch.h"
 
 namespace velmorin::forms::qt {
-namespace {
-
-// Qt's failure to reach any display is fatal inside Qt; say it in one line and end cleanly.
-void OnStartupMessage(QtMsgType type, const QMessageLogContext& /*context*/,
-                      const QString& /*message*/) {
-  if (type != QtFatalMsg) return;
-  std::fprintf(stderr, "%s: cannot open a display to show the window on\n",
-               program_invocation_short_name);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
-}  // namespace
 
 bool SettingsFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LocaleChange && watched == qApp && events != nullptr) {
@@ -42,13 +36,21 @@ bool SettingsFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QtPlatform::QtPlatform() {
+  // Before Qt starts: what it cannot do without, and what it would misread.
+  if (const std::optional<std::string> missing = SecureProcessLimits()) {
+    SayLine(*missing);
+    std::exit(1);
+  }
+  for (const std::string& warning : DropUnusableScaleSettings()) SayLine(warning);
+
   // Qt takes its own options from argv; the user's command line must change nothing. The
   // executable's name also names the desktop entry that task bars and compositors look for.
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
-  const QtMessageHandler previous = qInstallMessageHandler(OnStartupMessage);
+  WatchQtStarting();
   app_ = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(previous);
+  WatchQtRunning();
+  WatchX11Windows();
   QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
   // The layer ends the loop; an error box closed before the window shows must not.
   QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -7,7 +7,9 @@
 
 namespace velmorin::forms::qt {
 
-// A repeating Qt timer on the loop's thread.
+// A repeating Qt timer on the loop's thread. Precise: each tick comes one interval after the last.
+// Qt's default coarse timer moves each tick by up to 5 % toward a whole or half second of its own
+// clock, so a handler that shows a clock of another phase (the time since boot) misses a second.
 class QtTimer final : public QObject, public TimerPeer {
  public:
   explicit QtTimer(TimerEvents& events) : events_(events) {}
@@ -17,7 +19,7 @@ class QtTimer final : public QObject, public TimerPeer {
 
   bool Start(unsigned interval_ms) override {
     Stop();
-    id_ = startTimer(static_cast<int>(interval_ms));
+    id_ = startTimer(static_cast<int>(interval_ms), Qt::PreciseTimer);
     return id_ != 0;
   }
   void Stop() override {

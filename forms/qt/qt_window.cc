@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -72,8 +73,41 @@ void NativeWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+// Where a window manager answers the request for its frame too late, the window was placed as if
+// it had none: the frame reported now lets the layer place it again.
+void NativeWindow::FrameExtentsChanged() {
+  stated_frame_ = FrameExtents(*this);
+  ReportFrame();
+}
+
+// Gone for good: for the layer, the window was closed. Nothing of it can be shown again.
+void NativeWindow::DestroyedByAnotherClient() { events_.CloseRequested(); }
+
+Margins NativeWindow::Frame() {
+  if (!isVisible() && !asked_frame_) {
+    asked_frame_ = true;
+    stated_frame_ = FrameBeforeMapping(*this);
+  }
+  return stated_frame_.value_or(FrameOf(*this));
+}
+
+void NativeWindow::MoveFrameTo(Point outer) {
+  // With the window manager's frame known, the inner area goes where it has to be. Without, the
+  // window manager is asked to put its frame, whatever it turns out to be, at outer: QWidget::move
+  // does that only until the native window exists (the frame request makes it), and afterwards
+  // places the inner area there, the title bar above the screen when outer is its top.
+  if (stated_frame_) {
+    setGeometry(outer.x + stated_frame_->left, outer.y + stated_frame_->top, width(), height());
+    return;
+  }
+  move(outer.x, outer.y);
+  if (QWindow* native = windowHandle(); native != nullptr && !isVisible()) {
+    native->setFramePosition({outer.x, outer.y});
+  }
+}
+
 void NativeWindow::ReportFrame() {
-  const Margins frame = FrameOf(*this);
+  const Margins frame = stated_frame_.value_or(FrameOf(*this));
   if (frame == frame_) return;
   frame_ = frame;
   events_.FrameChanged(frame);
@@ -95,26 +129,6 @@ void QtWindow::SetIcon() {
   QIcon icon;
   for (const QString& name : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(name));
   if (!icon.isNull()) window_->setWindowIcon(icon);
-}
-
-Margins QtWindow::Frame() const {
-  if (window_->isVisible()) return FrameOf(*window_);
-  if (!asked_frame_) {
-    asked_frame_ = true;
-    frame_before_mapping_ = FrameBeforeMapping(*window_);
-  }
-  return frame_before_mapping_.value_or(FrameOf(*window_));
-}
-
-void QtWindow::MoveTo(Point outer) {
-  // Qt places a hidden window's frame itself only when it does not know the frame yet; with the
-  // frame known beforehand, the inner area goes where it has to be.
-  if (!window_->isVisible() && frame_before_mapping_) {
-    window_->setGeometry(outer.x + frame_before_mapping_->left,
-                         outer.y + frame_before_mapping_->top, window_->width(), window_->height());
-  } else {
-    window_->move(outer.x, outer.y);
-  }
 }
 
 void QtWindow::Show(WindowState state) {

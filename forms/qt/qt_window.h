@@ -9,17 +9,23 @@
 #include "forms/backend.h"
 #include "forms/qt/qt_controls.h"
 #include "forms/qt/qt_text.h"
+#include "forms/qt/x11_watch.h"
 
 // The form's window: a plain top-level QWidget whose controls sit on a viewport child beside two
 // scroll bars of its own, placed exactly where the layer says; nothing is laid out by Qt.
 namespace velmorin::forms::qt {
 
-class NativeWindow final : public QWidget {
+class NativeWindow final : public QWidget, public X11WindowEvents {
  public:
   explicit NativeWindow(WindowEvents& events);
 
   QWidget* Viewport() const { return viewport_; }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
+  // The frame around the inner area as far as it is known now: the window manager's word where
+  // it gives one (before the window is first shown, too), Qt's otherwise.
+  Margins Frame();
+  // Puts the frame's top-left corner at outer.
+  void MoveFrameTo(Point outer);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -30,11 +36,16 @@ class NativeWindow final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  void DestroyedByAnotherClient() override;
+  void FrameExtentsChanged() override;
   void ReportFrame();
   void LayOut();
 
   WindowEvents& events_;
   Margins frame_;
+  bool asked_frame_ = false;
+  // What the window manager said of its frame (X11 only).
+  std::optional<Margins> stated_frame_;
   QWidget* viewport_;
   QScrollBar* horizontal_;
   QScrollBar* vertical_;
@@ -49,8 +60,8 @@ class QtWindow final : public WindowPeer {
   }
   void SetIcon() override;
   void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
-  Margins Frame() const override;
-  void MoveTo(Point outer) override;
+  Margins Frame() const override { return window_->Frame(); }
+  void MoveTo(Point outer) override { window_->MoveFrameTo(outer); }
   void Show(WindowState state) override;
   void Hide() override { window_->hide(); }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) override {
@@ -65,8 +76,6 @@ class QtWindow final : public WindowPeer {
 
  private:
   std::unique_ptr<NativeWindow> window_;
-  mutable bool asked_frame_ = false;
-  mutable std::optional<Margins> frame_before_mapping_;
 };
 
 }  // namespace velmorin::forms::qt

@@ -12,4 +12,8 @@ namespace velmorin::forms::qt {
 // manager tells it beforehand (_NET_REQUEST_FRAME_EXTENTS); nothing elsewhere.
 std::optional<Margins> FrameBeforeMapping(QWidget& window);
 
+// The frame that the X11 window manager says it puts around the window now (_NET_FRAME_EXTENTS);
+// nothing where it says none.
+std::optional<Margins> FrameExtents(QWidget& window);
+
 }  // namespace velmorin::forms::qt

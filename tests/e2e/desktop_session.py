@@ -425,8 +425,9 @@ class DesktopSession:
 
     _atspi_bound = False
 
-    def __init__(self, screen=SCREEN):
+    def __init__(self, screen=SCREEN, server_options=()):
         self._atspi = None
+        self.server_options = list(server_options)
         self.x11 = None
         self.screen = screen
         self.directory = tempfile.mkdtemp(prefix="velmorin-desktop-")
@@ -467,7 +468,8 @@ class DesktopSession:
         read_end, write_end = os.pipe()
         width, height = self.screen
         self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], env, (write_end,))
+                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset", *self.server_options], env,
+                     (write_end,))
         os.close(write_end)
         self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
         env["DISPLAY"] = self.display
