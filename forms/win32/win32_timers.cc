@@ -1,5 +1,6 @@
 #include "forms/win32/win32_timers.h"
 
+#include "forms/tick_schedule.h"
 #include "forms/win32/win32_application.h"
 
 namespace velmorin::forms::win32 {
@@ -36,14 +37,33 @@ LRESULT CALLBACK TimerWindow::Procedure(HWND handle, UINT message, WPARAM w, LPA
 }
 
 void TimerWindow::OnTimer(WPARAM id) const {
-  const auto* timer = reinterpret_cast<const Win32Timer*>(id);
-  if (armed_.contains(timer)) timer->Tick();
+  auto* timer = reinterpret_cast<Win32Timer*>(id);
+  if (armed_.contains(timer)) timer->Fired();
 }
 
 bool Win32Timer::Start(unsigned interval_ms) {
-  armed_ = SetTimer(window_.Handle(), Id(), interval_ms, nullptr) != 0;
-  if (armed_) window_.Armed(*this);
+  interval_ = interval_ms;
+  return Arm(true);
+}
+
+// SetTimer with the id of an armed timer replaces it.
+bool Win32Timer::Arm(bool first) {
+  const ULONGLONG wait =
+      WholeSeconds(interval_) ? NextTickWait(GetTickCount64(), interval_, first) : interval_;
+  armed_ = SetTimer(window_.Handle(), Id(), static_cast<UINT>(wait), nullptr) != 0;
+  if (armed_) {
+    window_.Armed(*this);
+  } else {
+    window_.Stopped(*this);
+  }
   return armed_;
+}
+
+// Armed again before the handler runs: a handler that stops or restarts the timer has the last
+// word.
+void Win32Timer::Fired() {
+  if (WholeSeconds(interval_)) Arm(false);
+  events_.Tick();
 }
 
 void Win32Timer::Stop() {

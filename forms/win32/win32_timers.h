@@ -6,7 +6,9 @@
 
 #include "forms/backend.h"
 
-// Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id.
+// Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id. One of
+// whole seconds is armed anew at each tick, for the time NextTickWait gives by the tick count;
+// others repeat on their own.
 namespace velmorin::forms::win32 {
 
 class Win32Timer;
@@ -41,13 +43,16 @@ class Win32Timer final : public TimerPeer {
 
   bool Start(unsigned interval_ms) override;
   void Stop() override;
-  void Tick() const { events_.Tick(); }
+  // WM_TIMER came for this timer.
+  void Fired();
 
  private:
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+  bool Arm(bool first);
 
   TimerWindow& window_;
   TimerEvents& events_;
+  unsigned interval_ = 0;
   bool armed_ = false;
 };
 

@@ -421,13 +421,17 @@ class _Atspi:
 
 
 class DesktopSession:
-    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session."""
+    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session.
+
+    `server_options` go to Xvfb. Without `accessible`, the session has no AT-SPI bus: a process
+    may then hold several sessions, one after another."""
 
     _atspi_bound = False
 
-    def __init__(self, screen=SCREEN, server_options=()):
+    def __init__(self, screen=SCREEN, server_options=(), accessible=True):
         self._atspi = None
         self.server_options = list(server_options)
+        self.accessible = accessible
         self.x11 = None
         self.screen = screen
         self.directory = tempfile.mkdtemp(prefix="velmorin-desktop-")
@@ -450,9 +454,10 @@ class DesktopSession:
             self.helpers.append(_Helper(argv, env, log, pass_fds))
 
     def _start(self):
-        if DesktopSession._atspi_bound:
-            raise RuntimeError("libatspi connects once per process: one desktop session each")
-        DesktopSession._atspi_bound = True
+        if self.accessible:
+            if DesktopSession._atspi_bound:
+                raise RuntimeError("libatspi connects once per process: one desktop session each")
+            DesktopSession._atspi_bound = True
         runtime = os.path.join(self.directory, "runtime")
         os.mkdir(runtime, 0o700)
         env = {k: v for k, v in os.environ.items()
@@ -481,23 +486,41 @@ class DesktopSession:
         env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(read_end, 30, "session bus address")
         self.env = env
 
-        self._helper(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
-        # Asking for the name's owner, unlike calling it, does not start a second launcher.
-        poll("AT-SPI bus", lambda: "true" in self.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-             "string:org.a11y.Bus"]), 30)
+        if self.accessible:
+            self._helper(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
+            # Asking for the name's owner, unlike calling it, does not start a second launcher.
+            poll("AT-SPI bus", lambda: "true" in self.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.a11y.Bus"]), 30)
 
         self.x11 = _X11(self.display)
         self._helper(["openbox", "--sm-disable"], env)
         poll("window manager",
              lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
 
-        self._atspi = _Atspi(env)
+        if self.accessible:
+            self._atspi = _Atspi(env)
 
     @property
     def atspi(self):
         return self._atspi
+
+    def _helper_named(self, name):
+        return next(helper for helper in self.helpers if helper.name == name)
+
+    def signal_window_manager(self, sig):
+        """SIGSTOP keeps the window manager from answering anything until SIGCONT: a manager
+        under load, slowed down at will."""
+        os.killpg(self._helper_named("openbox").process.pid, sig)
+
+    def kill_server(self):
+        """Ends the X server at once, as a crash would. This session's own Xlib connection goes
+        first: Xlib ends the process that holds a connection to a server that has gone."""
+        self.x11 = None  # not closed: closing speaks to the server
+        xvfb = self._helper_named("Xvfb")
+        os.killpg(xvfb.process.pid, signal.SIGKILL)
+        xvfb.process.wait()
 
     def close(self):
         for program in self.programs:
