@@ -27,6 +27,16 @@
 #include "forms/qt/x11_watch.h"
 
 namespace velmorin::forms::qt {
+namespace {
+
+// Qt takes the X display where nothing else is offered or asked for.
+bool OnlyX11() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  return (platform.isEmpty() || platform == "xcb") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
 
 bool SettingsFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LocaleChange && watched == qApp && events != nullptr) {
@@ -42,6 +52,14 @@ QtPlatform::QtPlatform() {
     std::exit(1);
   }
   for (const std::string& warning : DropUnusableScaleSettings()) SayLine(warning);
+  // Refused by the X server, Qt's connection would print the server's reason and then its own
+  // lines; this one says both in one.
+  if (OnlyX11()) {
+    if (const std::optional<std::string> failure = X11ConnectFailure()) {
+      SayLine("cannot show the window: " + *failure);
+      std::exit(1);
+    }
+  }
 
   // Qt takes its own options from argv; the user's command line must change nothing. The
   // executable's name also names the desktop entry that task bars and compositors look for.

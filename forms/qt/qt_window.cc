@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -65,7 +66,10 @@ void NativeWindow::resizeEvent(QResizeEvent* /*event*/) {
   events_.Resized({width(), height()});
 }
 
-void NativeWindow::moveEvent(QMoveEvent* /*event*/) { ReportFrame(); }
+void NativeWindow::moveEvent(QMoveEvent* /*event*/) {
+  PlaceAgain();
+  ReportFrame();
+}
 void NativeWindow::showEvent(QShowEvent* /*event*/) { ReportFrame(); }
 
 void NativeWindow::changeEvent(QEvent* event) {
@@ -78,6 +82,31 @@ void NativeWindow::changeEvent(QEvent* event) {
 void NativeWindow::FrameExtentsChanged() {
   stated_frame_ = FrameExtents(*this);
   ReportFrame();
+  PlaceAgain();
+}
+
+void NativeWindow::Mapped() {
+  mapped_ = true;
+  PlaceAgain();
+  // Long enough for the manager's last word on a window it maps; a move after that is the user's.
+  if (unplaced_) QTimer::singleShot(2000, this, [this] { unplaced_.reset(); });
+}
+
+void NativeWindow::hideEvent(QHideEvent* /*event*/) { mapped_ = false; }
+
+// Once mapped with a frame the window manager stated, the frame goes where the layer last put it,
+// whatever the manager did meanwhile (a few times at most: it may have a rule of its own). Qt
+// takes a place it believes the window is at already for done, so each move is looked at anew.
+void NativeWindow::PlaceAgain() {
+  if (!unplaced_ || !mapped_ || !stated_frame_) return;
+  const QRect wanted(unplaced_->x + stated_frame_->left, unplaced_->y + stated_frame_->top, width(),
+                     height());
+  if (geometry() == wanted) return;
+  if (++placings_ > 3) {
+    unplaced_.reset();
+    return;
+  }
+  setGeometry(wanted);
 }
 
 // Gone for good: for the layer, the window was closed. Nothing of it can be shown again.
@@ -98,11 +127,17 @@ void NativeWindow::MoveFrameTo(Point outer) {
   // places the inner area there, the title bar above the screen when outer is its top.
   if (stated_frame_) {
     setGeometry(outer.x + stated_frame_->left, outer.y + stated_frame_->top, width(), height());
-    return;
+  } else {
+    move(outer.x, outer.y);
+    if (QWindow* native = windowHandle(); native != nullptr && !isVisible()) {
+      native->setFramePosition({outer.x, outer.y});
+    }
   }
-  move(outer.x, outer.y);
-  if (QWindow* native = windowHandle(); native != nullptr && !isVisible()) {
-    native->setFramePosition({outer.x, outer.y});
+  if (mapped_ && stated_frame_) {
+    unplaced_.reset();
+  } else {
+    unplaced_ = outer;
+    placings_ = 0;
   }
 }
 

@@ -33,11 +33,14 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   // The window manager's frame arrives after mapping, and with it the window moves.
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void DestroyedByAnotherClient() override;
   void FrameExtentsChanged() override;
+  void Mapped() override;
+  void PlaceAgain();
   void ReportFrame();
   void LayOut();
 
@@ -46,6 +49,11 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   bool asked_frame_ = false;
   // What the window manager said of its frame (X11 only).
   std::optional<Margins> stated_frame_;
+  // Where the layer put the frame before the window manager had framed the window there: until
+  // then, the manager may still put it elsewhere (placing it without knowing the frame).
+  std::optional<Point> unplaced_;
+  int placings_ = 0;
+  bool mapped_ = false;
   QWidget* viewport_;
   QScrollBar* horizontal_;
   QScrollBar* vertical_;

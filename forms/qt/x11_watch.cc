@@ -6,8 +6,13 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "forms/qt/one_line.h"
 
@@ -23,6 +28,35 @@ xcb_atom_t FrameExtentsAtom(xcb_connection_t* c) {
   const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return atom;
+}
+
+// The error of a connection to DISPLAY's server, made and closed again. The X library writes the
+// server's reason for refusing a connection straight to standard error; here it becomes refusal.
+int ConnectionError(std::string& refusal) {
+  std::fflush(stderr);
+  int reason[2];
+  const int saved = dup(STDERR_FILENO);
+  const bool capture = saved >= 0 && pipe2(reason, O_CLOEXEC) == 0;
+  if (capture) dup2(reason[1], STDERR_FILENO);
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const int error = xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  if (capture) {
+    dup2(saved, STDERR_FILENO);
+    close(reason[1]);
+    // A reason is at most 255 bytes: it fits the pipe, and the connection wrote it already.
+    char text[512];
+    const ssize_t length = read(reason[0], text, sizeof text);
+    close(reason[0]);
+    if (length > 0) {
+      std::string_view said(text, static_cast<std::size_t>(length));
+      while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.remove_suffix(1);
+      // The reason may come twice, once per try of the address.
+      refusal = OneLine(said.substr(0, said.find('\n')));
+    }
+  }
+  if (saved >= 0) close(saved);
+  return error;
 }
 
 X11WindowEvents* Listener(xcb_window_t window) {
@@ -44,6 +78,13 @@ class Watch final : public QAbstractNativeEventFilter {
           if (X11WindowEvents* listener = Listener(destroy->window)) {
             listener->DestroyedByAnotherClient();
           }
+        }
+        break;
+      }
+      case XCB_MAP_NOTIFY: {
+        const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
+        if (map->event == map->window) {
+          if (X11WindowEvents* listener = Listener(map->window)) listener->Mapped();
         }
         break;
       }
@@ -84,15 +125,13 @@ bool X11ConnectionBroken() {
 
 std::string X11DisplayName() { return OneLine(qgetenv("DISPLAY").toStdString()); }
 
-std::optional<std::string> X11StartFailure() {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) return std::nullopt;
+std::optional<std::string> X11ConnectFailure() {
   const std::string display = "\"" + X11DisplayName() + "\"";
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const int error = xcb_connection_has_error(c);
-  xcb_disconnect(c);
+  std::string refusal;
+  const int error = ConnectionError(refusal);
   switch (error) {
     case 0:
-      return "Qt could not start on the X display " + display;
+      return std::nullopt;
     case XCB_CONN_CLOSED_PARSE_ERR:
       return "DISPLAY=" + display + " names no X display";
     case XCB_CONN_CLOSED_INVALID_SCREEN:
@@ -102,8 +141,17 @@ std::optional<std::string> X11StartFailure() {
     case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
       return "the X server of display " + display + " lacks an X extension that Qt needs";
     default:
+      if (!refusal.empty()) {
+        return "the X server of display " + display + " refused the connection: " + refusal;
+      }
       return "the X server of display " + display + " cannot be reached";
   }
+}
+
+std::optional<std::string> X11StartFailure() {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return std::nullopt;
+  if (auto failure = X11ConnectFailure()) return failure;
+  return "Qt could not start on the X display \"" + X11DisplayName() + "\"";
 }
 
 }  // namespace velmorin::forms::qt

@@ -15,6 +15,8 @@ class X11WindowEvents {
   virtual void DestroyedByAnotherClient() = 0;
   // The window manager set or changed _NET_FRAME_EXTENTS, the frame it puts around the window.
   virtual void FrameExtentsChanged() = 0;
+  // The window is mapped: where there is a window manager, it has placed and framed it.
+  virtual void Mapped() = 0;
 };
 
 // Starts delivering those events to every top-level widget that implements X11WindowEvents.
@@ -25,6 +27,11 @@ bool X11ConnectionBroken();
 
 // The X display named by DISPLAY, as one line of text can show it.
 std::string X11DisplayName();
+
+// Why no connection can be made to the X display that DISPLAY names; nothing where one can. The
+// server's own reason for refusing it (which the X library would print on a line of its own) is
+// part of the text.
+std::optional<std::string> X11ConnectFailure();
 
 // Why Qt could not start on the X display that DISPLAY names, found by connecting again; nothing
 // where DISPLAY names none.

@@ -465,8 +465,14 @@ class DesktopSession:
                             "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER")}
         env.update(XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(self.directory, "config"),
-                   XDG_SESSION_TYPE="x11",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
+                   XDG_SESSION_TYPE="x11")
+        if self.accessible:
+            env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                       NO_AT_BRIDGE="0")
+        else:
+            # Nobody to talk to: the bridge would wait for a bus that never comes.
+            env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+            env.update(QT_ACCESSIBILITY="0", NO_AT_BRIDGE="1")
 
         # -displayfd: the server picks the first free display itself, so sessions run side by
         # side without racing for a number.
