@@ -269,19 +269,48 @@ class Window:
         self.session.x11.request_close(self.xid)
 
 
-class Program:
-    """A program started on the session's display."""
+def time_namespace(boot_time):
+    """The command that runs a program in a time namespace of its own whose boot-time and
+    monotonic clocks read `boot_time` seconds now. A user without the right to make namespaces
+    makes them inside a user namespace of its own."""
+    offsets = [f"--{name}={round(boot_time - time.clock_gettime(clock))}"
+               for name, clock in (("boottime", time.CLOCK_BOOTTIME),
+                                   ("monotonic", time.CLOCK_MONOTONIC))]
+    user = [] if os.geteuid() == 0 else ["--user", "--map-current-user"]
+    return ["unshare", *user, "--time", *offsets, "--fork", "--kill-child"]
 
-    def __init__(self, session, argv, env):
+
+class Program:
+    """A program started on the session's display, in a time namespace whose clocks read
+    `boot_time` seconds at the start where that is given."""
+
+    def __init__(self, session, argv, env, boot_time=None):
         self.session = session
         self.stderr_path = os.path.join(session.directory, f"stderr-{time.monotonic_ns()}")
+        if boot_time is not None:
+            argv = time_namespace(boot_time) + argv
         with open(self.stderr_path, "wb") as stderr:
             self.started = time.monotonic()
             self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=stderr,
                                             start_new_session=True)
-        self.pid = self.process.pid
+        # In a namespace, the program is the child of unshare, which passes on its exit code.
+        self.pid = self.process.pid if boot_time is None else poll(
+            "program started in its time namespace", self._child, 30)
         self._accessible = None
+
+    def _child(self):
+        self._check_alive()
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    # pid (command) state ppid ...: the command may hold spaces and parentheses.
+                    parent = int(f.read().rpartition(")")[2].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            if parent == self.process.pid:
+                return int(entry)
+        return None
 
     def stderr(self):
         with open(self.stderr_path, errors="replace") as f:
@@ -298,7 +327,7 @@ class Program:
 
     def kill(self):
         if self.running():
-            os.killpg(self.pid, signal.SIGKILL)
+            os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
 
     def _check_alive(self):
@@ -523,10 +552,12 @@ class DesktopSession:
     def _succeeds(self, argv):
         return subprocess.run(argv, env=self.env, capture_output=True).returncode == 0
 
-    def launch(self, argv, env=None):
-        """Starts argv in the session; `env` adds to its environment, None values remove."""
+    def launch(self, argv, env=None, boot_time=None):
+        """Starts argv in the session; `env` adds to its environment, None values remove;
+        `boot_time`, where given, is what the program's clocks read at its start."""
         merged = {**self.env, **(env or {})}
-        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None})
+        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None},
+                          boot_time)
         self.programs.append(program)
         return program
 

@@ -17,8 +17,8 @@ import zlib
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, SCREEN, START_LINE, DesktopSession, poll,  # noqa: E402
-                             running_seconds, system_uptime)
+from desktop_session import (CAPTION, RUNNING_LINE, SCREEN, START_LINE,  # noqa: E402
+                             DesktopSession, poll, running_seconds, system_uptime)
 
 PROGRAM = None  # set from the command line
 
@@ -70,6 +70,35 @@ def png_pixels(path):
 
 def numbers(text):
     return tuple(int(n) for n in re.findall(r"\d+", text))
+
+
+def digits(text):
+    return sum(c.isdigit() for c in text)
+
+
+def near_a_new_digit(lead):
+    """A boot time a little over a day, `lead` seconds before second 10 of a minute, where
+    "9 secondi" becomes "10 secondi"."""
+    target = ((int(system_uptime()) + 86400) // 60 + 1) * 60 + 10
+    return target - lead
+
+
+def ink_span(session, box, path):
+    """(first ink column, last ink column, widest blank run between them) of the screen at
+    box = (left, top, width, height): ink is darker than halfway to black from the background,
+    the picture's most common grey."""
+    session.screenshot(path, box)
+    width, height = box[2], box[3]
+    grey = subprocess.run(["convert", path, "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                          check=True, capture_output=True).stdout
+    background = max(set(grey), key=grey.count)
+    ink = [any(grey[y * width + x] < background // 2 for y in range(height))
+           for x in range(width)]
+    columns = [x for x, inked in enumerate(ink) if inked]
+    if not columns:
+        return None
+    gaps = [b - a - 1 for a, b in zip(columns, columns[1:])]
+    return columns[0], columns[-1], max(gaps, default=0)
 
 
 class WindowTest(unittest.TestCase):
@@ -131,6 +160,49 @@ class WindowTest(unittest.TestCase):
 
         program.press_button()
         self.assert_ends_cleanly(program)
+
+    def test_a_line_that_gains_a_digit_is_drawn_whole(self):
+        # The program's clocks reach second 10 of a minute a few seconds after it starts; it
+        # gains a digit there each minute, so a late start only waits for the next one.
+        program = self.session.launch([PROGRAM], boot_time=near_a_new_digit(5))
+        self.addCleanup(lambda: self.report(program))
+        program.wait_window(START_TIMEOUT)
+        program.wait_lines(START_TIMEOUT)
+        Atspi = self.session.atspi.Atspi
+        label = [node for role, name, node in program.accessible_nodes()
+                 if role == Atspi.Role.LABEL and RUNNING_LINE.match(name)][0]
+        path = os.path.join(self.session.directory, "line.png")
+
+        def on_screen():
+            box = label.get_extents(Atspi.CoordType.SCREEN)
+            return ink_span(self.session, (box.x, box.y, box.width, box.height), path)
+
+        # Each second the line settles; its picture then gives the widest gap between words.
+        shown, changed, settled = label.get_name(), time.monotonic(), None
+        deadline = time.monotonic() + 75
+        while time.monotonic() < deadline:
+            text = label.get_name()
+            if text == shown:
+                if settled is None and time.monotonic() - changed > 0.3:
+                    settled = on_screen()
+                time.sleep(0.01)
+                continue
+            if settled is None or digits(text) != digits(shown) + 1:
+                shown, changed, settled = text, time.monotonic(), None
+                continue
+            spans = []
+            for _ in range(6):
+                spans.append(on_screen())
+                time.sleep(0.04)
+            self.assertLessEqual(max(gap for _, _, gap in spans), settled[2] + 2,
+                                 (shown, text, settled, spans))
+            # The last picture holds the longer line.
+            self.assertGreater(spans[-1][1] - spans[-1][0], settled[1] - settled[0] + 3,
+                               (shown, text, settled, spans))
+            program.press_button()
+            self.assert_ends_cleanly(program)
+            return
+        self.fail("the running-time line gained no digit within 75 s")
 
     def press_alt_f4(self, program, window):
         # Now and then, under load, the first press goes astray between xdotool's synthetic
