@@ -78,7 +78,6 @@ void Win32Window::SetRestoredSize(Size outer) {
 }
 
 void Win32Window::Show(WindowState state) {
-  application_.ShowEntry();
   switch (state) {
     case WindowState::Normal:
       ShowWindow(handle_, IsWindowVisible(handle_) ? SW_RESTORE : SW_SHOWNORMAL);
@@ -92,6 +91,8 @@ void Win32Window::Show(WindowState state) {
       break;
   }
   UpdateWindow(handle_);
+  // The task-bar entry follows the window it stands for: the user waits for the window.
+  application_.ShowEntry();
 }
 
 void Win32Window::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) {
