@@ -216,8 +216,9 @@ void TForm::FrameChanged(Margins frame) {
 Size TForm::InnerSizeFor(int pixels_per_inch) {
   Size inner = inner_;
   application_.Dispatch([&] {
-    if (loaded_ && pixels_per_inch > 0)
+    if (loaded_ && pixels_per_inch > 0) {
       inner = DesignInnerSize(ScalingFor(pixels_per_inch).controls);
+    }
   });
   return inner;
 }
