@@ -8,8 +8,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
@@ -226,8 +226,11 @@ class QtWindow final : public WindowPeer {
     window_->setWindowTitle(ToQString(caption));
   }
   void SetIcon() override {
-    static const QString kIcon = QStringLiteral(":/velmorin/velmorin.png");
-    if (QFile::exists(kIcon)) window_->setWindowIcon(QIcon(kIcon));
+    // Every size the program carries: the desktop picks the one it shows at each place.
+    const QDir sizes(QStringLiteral(":/velmorin/icons"));
+    QIcon icon;
+    for (const QString& name : sizes.entryList(QDir::Files)) icon.addFile(sizes.filePath(name));
+    if (!icon.isNull()) window_->setWindowIcon(icon);
   }
   void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
   Margins Frame() const override {
