@@ -8,7 +8,6 @@ each test runs in a process of its own, since a process holds one desktop sessio
 """
 
 import os
-import re
 import subprocess
 import sys
 import time
@@ -16,30 +15,15 @@ import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, SCREEN, START_LINE, DesktopSession, poll,  # noqa: E402
-                             running_seconds, system_uptime)
+from desktop_session import (CAPTION, SCREEN, START_LINE, DesktopSession,  # noqa: E402
+                             numbers, poll, running_seconds, start_instant_candidates,
+                             system_uptime)
 
 PROGRAM = None  # set from the command line
 
 # Generous: the program under test is a sanitizer build, and ctest runs tests side by side.
 START_TIMEOUT = 60
 EXIT_TIMEOUT = 30
-
-
-def start_instant_candidates(uptime, slack=2):
-    """The ways a start instant line may write the local time now - uptime, give or take
-    `slack` seconds: day, month and year in any of the usual orders, the year with two or four
-    digits, the hour on a 24- or 12-hour clock."""
-    boot = time.time() - uptime
-    found = set()
-    for offset in range(-slack, slack + 1):
-        t = time.localtime(boot + offset)
-        clocks = {(t.tm_hour, t.tm_min, t.tm_sec), ((t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec)}
-        for year in (t.tm_year, t.tm_year % 100):
-            for date in ((t.tm_mday, t.tm_mon, year), (t.tm_mon, t.tm_mday, year),
-                         (year, t.tm_mon, t.tm_mday)):
-                found |= {(date, clock) for clock in clocks}
-    return found
 
 
 def png_pixels(path):
@@ -67,10 +51,6 @@ def same_icon(expected, actual):
         return False
     return all(abs(a - b) <= 1 for e, w in zip(expected[2], actual[2])
                for a, b in zip(premultiplied(e), premultiplied(w)))
-
-
-def numbers(text):
-    return tuple(int(n) for n in re.findall(r"\d+", text))
 
 
 class WindowTest(unittest.TestCase):
