@@ -36,6 +36,8 @@ def main(out, entries):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or "SOURCE_DATE_EPOCH" not in os.environ:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
+    if not os.environ.get("SOURCE_DATE_EPOCH"):
+        sys.exit("make_zip: SOURCE_DATE_EPOCH is not set (scripts/release.sh sets it)")
     main(sys.argv[1], sys.argv[2:])
