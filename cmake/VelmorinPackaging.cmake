@@ -8,10 +8,11 @@ endif()
 include(GNUInstallDirs)
 
 # Stripped as dh_strip does: besides the symbols, the compiler's .comment and the .note section.
+set(velmorin_installed_program
+    "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmorin")
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmorin\"
-                  COMMAND_ERROR_IS_FATAL ANY)
+                          \"${velmorin_installed_program}\" COMMAND_ERROR_IS_FATAL ANY)
 endif()")
 
 set(CPACK_GENERATOR DEB)

@@ -94,7 +94,8 @@ grep -q '<id>org.velmorin.velmorin</id>' <<<"$xml" || fail "no component exporte
 for size in 48 64 128; do
   grep -q "<icon type=\"cached\" width=\"$size\" height=\"$size\">" <<<"$xml" ||
     fail "no cached ${size}x${size} icon in the catalogue"
-  [ -f "$catalogue/usr/share/swcatalog/icons/velmorin/${size}x${size}/org.velmorin.velmorin.png" ] ||
+  icons="$catalogue/usr/share/swcatalog/icons/velmorin"
+  [ -f "$icons/${size}x${size}/org.velmorin.velmorin.png" ] ||
     fail "the ${size}x${size} icon is missing from the catalogue's icons"
 done
 echo "component exported with cached icons of 48, 64 and 128 pixels"

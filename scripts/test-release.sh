@@ -15,7 +15,8 @@ echo "== Release files"
 version=$(dpkg-deb -f dist/velmorin_*_amd64.deb Version)
 deb=velmorin_${version}_amd64.deb
 zip=velmorin-${version}-windows-x86_64.zip
-[ "$(ls dist)" = "SHA256SUMS"$'\n'"$zip"$'\n'"$deb" ] || fail "dist/ holds: $(ls dist | tr '\n' ' ')"
+[ "$(ls dist)" = "SHA256SUMS"$'\n'"$zip"$'\n'"$deb" ] ||
+  fail "dist/ holds: $(ls dist | tr '\n' ' ')"
 [ "$(cut -d' ' -f3 dist/SHA256SUMS)" = "$deb"$'\n'"$zip" ] || fail "SHA256SUMS lists other files"
 (cd dist && sha256sum --check --strict SHA256SUMS)
 
@@ -58,6 +59,7 @@ done
 echo "archive: project.exe (as shipped), LICENSE, LEGGIMI.txt"
 
 sleep 2  # the archive made again, later, from the same files and commit
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cmake --build build/dist-windows --target velmorin_windows_zip >/dev/null
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) \
+  cmake --build build/dist-windows --target velmorin_windows_zip >/dev/null
 cmp "dist/$zip" "build/dist-windows/app/windows/$zip" || fail "the archive depends on the time"
 echo "Release files checked."
