@@ -22,12 +22,39 @@
 namespace velmorin::forms::qt {
 namespace {
 
-// Qt's failure to reach any display is fatal inside Qt; say it in one line and end cleanly.
-void OnStartupMessage(QtMsgType type, const QMessageLogContext& /*context*/,
-                      const QString& /*message*/) {
-  if (type != QtFatalMsg) return;
-  std::fprintf(stderr, "%s: cannot open a display to show the window on\n",
-               program_invocation_short_name);
+// The first platform plugin that Qt looked for at start-up and did not find, if any.
+QString& MissingPlatformPlugin() {
+  static QString name;
+  return name;
+}
+
+// Qt's failure to reach any display is fatal inside Qt; say it in one line and end cleanly. Qt
+// tries the platform plugins in turn, Wayland's first when the session offers Wayland, and says
+// of each that is not installed that it could not find it: that is then the real cause.
+void OnStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static const QString kNotFound = QStringLiteral("Could not find the Qt platform plugin \"");
+  if (type != QtFatalMsg) {
+    if (MissingPlatformPlugin().isEmpty() && qstrcmp(context.category, "qt.qpa.plugin") == 0 &&
+        message.startsWith(kNotFound)) {
+      MissingPlatformPlugin() = message.mid(kNotFound.size()).section(u'"', 0, 0);
+    }
+    return;
+  }
+  const char* program = program_invocation_short_name;
+  const QString& missing = MissingPlatformPlugin();
+  if (missing.isEmpty()) {
+    std::fprintf(stderr, "%s: cannot open a display to show the window on\n", program);
+  } else if (missing.startsWith(QStringLiteral("wayland"))) {
+    // Debian ships Qt's Wayland plugins apart from Qt's own library, which carries the X11 one.
+    std::fprintf(stderr,
+                 "%s: cannot show the window on Wayland: Qt's platform plugin \"%s\" is not "
+                 "installed (package qt6-wayland)\n",
+                 program, missing.toLocal8Bit().constData());
+  } else {
+    std::fprintf(stderr,
+                 "%s: cannot show the window: Qt's platform plugin \"%s\" is not installed\n",
+                 program, missing.toLocal8Bit().constData());
+  }
   std::fflush(stderr);
   std::_Exit(1);
 }

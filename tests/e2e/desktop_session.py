@@ -2,6 +2,7 @@
 """A private X desktop for driving a program's window from outside, as a user and a screen
 reader would: Xvfb on a free display, the openbox window manager, a session D-Bus and the AT-SPI
 accessibility bus. Used by the end-to-end tests, the window benchmark and the run script.
+WaylandSession is the same without X: a headless Weston compositor in place of Xvfb and openbox.
 
 Everything here looks at the program only from outside (X properties, AT-SPI, /proc), so the
 same code measures the bare Qt baseline and the real program alike.
@@ -19,6 +20,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -56,6 +58,26 @@ def running_seconds(line):
     if not match:
         return None
     return ((int(match["d"]) * 24 + int(match["h"])) * 60 + int(match["m"])) * 60 + int(match["s"])
+
+
+def start_instant_candidates(uptime, slack=2):
+    """The ways a start instant line may write the local time now - uptime, give or take
+    `slack` seconds: day, month and year in any of the usual orders, the year with two or four
+    digits, the hour on a 24- or 12-hour clock."""
+    boot = time.time() - uptime
+    found = set()
+    for offset in range(-slack, slack + 1):
+        t = time.localtime(boot + offset)
+        clocks = {(t.tm_hour, t.tm_min, t.tm_sec), ((t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec)}
+        for year in (t.tm_year, t.tm_year % 100):
+            for date in ((t.tm_mday, t.tm_mon, year), (t.tm_mon, t.tm_mday, year),
+                         (year, t.tm_mon, t.tm_mday)):
+                found |= {(date, clock) for clock in clocks}
+    return found
+
+
+def numbers(text):
+    return tuple(int(n) for n in re.findall(r"\d+", text))
 
 
 def system_uptime():
@@ -417,8 +439,12 @@ class _Atspi:
     connects and cannot connect again later, so it connects once the session exists."""
 
     def __init__(self, env):
-        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[name] = env[name]
+        # Without X, no DISPLAY either: libatspi would look for the bus on that display first.
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            if name in env:
+                os.environ[name] = env[name]
+            else:
+                os.environ.pop(name, None)
         with warnings.catch_warnings():  # gi's importer predates exec_module
             warnings.simplefilter("ignore", ImportWarning)
             import gi
@@ -449,15 +475,15 @@ class _Atspi:
         return None
 
 
-class DesktopSession:
-    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session."""
+class _Session:
+    """What every session has, whatever shows its windows: a private directory and runtime
+    directory, a session bus, the AT-SPI bus and this process's AT-SPI connection. A subclass
+    starts its display server in _start_display and whatever runs on it in _start_desktop."""
 
     _atspi_bound = False
 
-    def __init__(self, screen=SCREEN):
+    def __init__(self):
         self._atspi = None
-        self.x11 = None
-        self.screen = screen
         self.directory = tempfile.mkdtemp(prefix="velmorin-desktop-")
         self.helpers = []
         self.programs = []
@@ -478,28 +504,20 @@ class DesktopSession:
             self.helpers.append(_Helper(argv, env, log, pass_fds))
 
     def _start(self):
-        if DesktopSession._atspi_bound:
+        if _Session._atspi_bound:
             raise RuntimeError("libatspi connects once per process: one desktop session each")
-        DesktopSession._atspi_bound = True
+        _Session._atspi_bound = True
         runtime = os.path.join(self.directory, "runtime")
         os.mkdir(runtime, 0o700)
+        # Nothing of the desktop this runs in, if any, reaches the session.
         env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
-                            "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER")}
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                            "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER",
+                            "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP")}
         env.update(XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(self.directory, "config"),
-                   XDG_SESSION_TYPE="x11",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
-
-        # -displayfd: the server picks the first free display itself, so sessions run side by
-        # side without racing for a number.
-        read_end, write_end = os.pipe()
-        width, height = self.screen
-        self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], env, (write_end,))
-        os.close(write_end)
-        self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
-        env["DISPLAY"] = self.display
+        self._start_display(env)
 
         read_end, write_end = os.pipe()
         self._helper(["dbus-daemon", "--session", "--nofork", "--nosyslog",
@@ -515,12 +533,14 @@ class DesktopSession:
              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
              "string:org.a11y.Bus"]), 30)
 
-        self.x11 = _X11(self.display)
-        self._helper(["openbox", "--sm-disable"], env)
-        poll("window manager",
-             lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
-
+        self._start_desktop(env)
         self._atspi = _Atspi(env)
+
+    def _start_display(self, env):
+        raise NotImplementedError
+
+    def _start_desktop(self, env):
+        pass
 
     @property
     def atspi(self):
@@ -529,9 +549,6 @@ class DesktopSession:
     def close(self):
         for program in self.programs:
             program.kill()
-        if self.x11:
-            self.x11.close()
-            self.x11 = None
         for helper in reversed(self.helpers):
             helper.stop()
         shutil.rmtree(self.directory, ignore_errors=True)
@@ -561,6 +578,41 @@ class DesktopSession:
         self.programs.append(program)
         return program
 
+
+class DesktopSession(_Session):
+    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session."""
+
+    def __init__(self, screen=SCREEN):
+        super().__init__()
+        self.x11 = None
+        self.screen = screen
+
+    def _start_display(self, env):
+        env["XDG_SESSION_TYPE"] = "x11"
+        # -displayfd: the server picks the first free display itself, so sessions run side by
+        # side without racing for a number.
+        read_end, write_end = os.pipe()
+        width, height = self.screen
+        self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], env, (write_end,))
+        os.close(write_end)
+        self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
+        env["DISPLAY"] = self.display
+
+    def _start_desktop(self, env):
+        self.x11 = _X11(self.display)
+        self._helper(["openbox", "--sm-disable"], env)
+        poll("window manager",
+             lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
+
+    def close(self):
+        for program in self.programs:
+            program.kill()
+        if self.x11:
+            self.x11.close()
+            self.x11 = None
+        super().close()
+
     def click(self, x, y):
         self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
 
@@ -588,6 +640,30 @@ class DesktopSession:
         if rect:
             argv += ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"]
         self.run(argv + [f"png:{path}"])
+
+
+class WaylandSession(_Session):
+    """A headless Weston compositor, a session bus and the AT-SPI bus, and no X server: a
+    program started here finds only WAYLAND_DISPLAY. Windows are seen through AT-SPI alone."""
+
+    SOCKET = "wayland-velmorin"
+
+    def _start_display(self, env):
+        self._helper(["weston", "--backend=headless-backend.so", "--no-config",
+                      f"--socket={self.SOCKET}", "--idle-time=0"], env)
+        path = os.path.join(env["XDG_RUNTIME_DIR"], self.SOCKET)
+
+        def listening():
+            if self.helpers[-1].process.poll() is not None:
+                raise AssertionError(f"weston ended at start:\n{self.logs()}")
+            with socket.socket(socket.AF_UNIX) as client:
+                try:
+                    client.connect(path)
+                    return True
+                except OSError:
+                    return False
+        poll("Wayland compositor", listening, 30)
+        env["WAYLAND_DISPLAY"] = self.SOCKET
 
 
 def _show(args):
