@@ -279,8 +279,9 @@ LRESULT Win32Window::OnDpiChanged(WPARAM w, LPARAM l) {
   const RECT suggested = *reinterpret_cast<const RECT*>(l);
   // The size the layer is told is the one at the new density, once, below.
   changing_density_ = true;
-  if (IsZoomed(handle_))
+  if (IsZoomed(handle_)) {
     SetRestoredSize(Outer(events_.InnerSizeFor(static_cast<int>(dpi)), Frame()));
+  }
   SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   changing_density_ = false;
