@@ -1,8 +1,19 @@
-# The Debian package: after a release build, `cpack -G DEB` in the build directory gives
-# velmorin_<version>_amd64.deb with what `cmake --install` puts under /usr.
+# The Debian package: `cmake --preset deb && cmake --build --preset deb`, then `cpack` in build/deb,
+# gives velmorin_<version>_amd64.deb with what `cmake --install` puts under /usr. With
+# SOURCE_DATE_EPOCH set (scripts/build-deb.sh takes it from the commit) two builds of one commit
+# give the same bytes.
 if(WIN32 OR NOT TARGET velmorin)
   return()
 endif()
+include(GNUInstallDirs)
+
+# Stripped as dh_strip does: besides the symbols, the compiler's .comment and the .note section.
+set(velmorin_installed_program
+    "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmorin")
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                          \"${velmorin_installed_program}\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmorin)
@@ -23,6 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # resolve to their metric-compatible Liberation faces) are not a library dependency.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+# Qt's Wayland platform plugin, for running natively on Wayland; the X11 one comes with
+# libqt6gui6, which the program depends on already.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

@@ -95,10 +95,15 @@ class WindowEvents {
   virtual void Activated() = 0;
   // The frame became known or changed (where a window manager adds it after the first show).
   virtual void FrameChanged(Margins frame) = 0;
+  // The inner size the window should have on a screen of pixels_per_inch: the layout's there,
+  // worked out without laying anything out. Asked where the system lets a window choose its size
+  // before it moves it to a screen of another density.
+  virtual Size InnerSizeFor(int pixels_per_inch) = 0;
   // The window now lies on a screen of another density (moved to another monitor, or the user
-  // changed the scale). The backend has already moved it where the system wants it; the layer
-  // lays it out again and sets its inner size.
-  virtual void DensityChanged(int pixels_per_inch) = 0;
+  // changed the scale). The backend has already given it the place and size the system chose
+  // (from InnerSizeFor, where the system asks); inner is its inner area now. The layer lays the
+  // controls out again for the density and keeps that inner area.
+  virtual void DensityChanged(int pixels_per_inch, Size inner) = 0;
 };
 
 class ButtonEvents {

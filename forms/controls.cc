@@ -17,28 +17,35 @@ void TControl::SetBounds(const Rect& bounds) {
   ApplyBounds(bounds);
 }
 
+bool TControl::Recording() const { return !parent_.LaidOut(); }
+
 void TControl::ApplyBounds(const Rect& bounds) {
   bounds_ = bounds;
-  if (const auto size = FittedSize()) {
+  if (const auto size = Fitted()) {
     bounds_.width = size->width;
     bounds_.height = size->height;
   }
   parent_.ControlMoved(*this);
 }
 
-void TControl::Refit() {
-  const auto size = FittedSize();
+void TControl::Refit(std::optional<Size> size) {
   if (!size || (size->width == bounds_.width && size->height == bounds_.height)) return;
   bounds_.width = size->width;
   bounds_.height = size->height;
   parent_.ControlMoved(*this);
 }
 
+// A native control may draw its new text at once, in the box it has at that moment: one that grows
+// takes its new size first, one that shrinks keeps its old size until the text is in. Either way
+// the whole text is on screen as soon as it is drawn.
 void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
+  const std::optional<Size> size = Fitted();
+  const bool grows = size && (size->width > bounds_.width || size->height > bounds_.height);
+  if (grows) Refit(size);
   peer_->SetText(caption_);
-  Refit();
+  if (!grows) Refit(size);
 }
 
 void TControl::SetFont(TFont font) {
@@ -50,8 +57,10 @@ void TControl::SetFont(TFont font) {
 
 void TControl::ApplyFont(TFont font) {
   font_ = std::move(font);
+  if (Recording() || peer_font_ == font_) return;
   peer_->SetFont(font_);
-  Refit();
+  peer_font_ = font_;
+  Refit(Fitted());
 }
 
 void TControl::FormFontChanged(const TFont& font) {
@@ -76,7 +85,10 @@ void TControl::Place(Point offset) {
 TLabel::TLabel(TForm& parent) : TControl(parent, parent.Peer().CreateLabel()) {}
 
 std::optional<Size> TLabel::FittedSize() const {
-  return Parent().Backend().TextExtent(Font(), Caption());
+  if (!measured_ || measured_->font != Font() || measured_->text != Caption()) {
+    measured_ = Measured{Font(), Caption(), Parent().Backend().TextExtent(Font(), Caption())};
+  }
+  return measured_->size;
 }
 
 // The peer is made before the control is complete; it only keeps the reference to the events.

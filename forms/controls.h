@@ -42,13 +42,17 @@ class TControl : public TComponent {
   TControl(TForm& parent, std::unique_ptr<ControlPeer> peer);
   // The size the control gives itself (a label: its text's), if it sizes itself.
   virtual std::optional<Size> FittedSize() const { return std::nullopt; }
-  void Refit();
   // The control uses its form's font until it is given one of its own.
   void UseParentFont() { parent_font_ = true; }
 
  private:
+  // While its form is being read, a control only keeps what it is given: its font reaches the
+  // peer and its size is fitted when the form is laid out, once everything is known.
+  bool Recording() const;
+  std::optional<Size> Fitted() const { return Recording() ? std::nullopt : FittedSize(); }
   void ApplyBounds(const Rect& bounds);
   void ApplyFont(TFont font);
+  void Refit(std::optional<Size> size);
 
   TForm& parent_;
   std::unique_ptr<ControlPeer> peer_;
@@ -56,6 +60,8 @@ class TControl : public TComponent {
   std::string caption_;
   TFont font_;
   bool parent_font_ = false;
+  // The font the peer has; nothing until it is given one.
+  std::optional<TFont> peer_font_;
   // What was last set, and the scale it was set at.
   Scale scale_;
   Rect set_bounds_;
@@ -71,6 +77,15 @@ class TLabel : public TControl {
 
  protected:
   std::optional<Size> FittedSize() const override;
+
+ private:
+  // The last text measured: a layout asks for the same size more than once.
+  struct Measured {
+    TFont font;
+    std::string text;
+    Size size;
+  };
+  mutable std::optional<Measured> measured_;
 };
 
 // A push button: the control that takes the keyboard focus.

@@ -63,19 +63,32 @@ void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
 
   design_pixels_per_inch_ = design_pixels_per_inch;
   design_text_height_ = design_text_height;
-  LayOut(peer_->PixelsPerInch().value_or(platform_.PixelsPerInch()));
+  const std::optional<int> window_density = peer_->PixelsPerInch();
+  const int pixels_per_inch = window_density ? *window_density : platform_.PixelsPerInch();
+  const ScreenScaling scaling = ScalingFor(pixels_per_inch);
+  const Size inner = DesignInnerSize(scaling.controls);
+  peer_->SetInnerSize(inner);
+  LayOut(scaling, pixels_per_inch, inner);
   peer_->MoveTo(place_);
   peer_->SetIcon();
   loaded_ = true;
 }
 
-void TForm::LayOut(int pixels_per_inch) {
-  const ScreenScaling scaling = ScaleForScreen(design_font_, design_pixels_per_inch_,
-                                               design_text_height_, pixels_per_inch, platform_);
+ScreenScaling TForm::ScalingFor(int pixels_per_inch) const {
+  return ScaleForScreen(design_font_, design_pixels_per_inch_, design_text_height_, pixels_per_inch,
+                        platform_);
+}
+
+Size TForm::DesignInnerSize(Scale scale) const {
+  return scale.Apply(ClassicInnerSize({design_bounds_.width, design_bounds_.height}));
+}
+
+void TForm::LayOut(const ScreenScaling& scaling, int pixels_per_inch, Size inner) {
   const Scale change = Between(scale_, scaling.controls);
   pixels_per_inch_ = pixels_per_inch;
   font_ = scaling.window_font;
   scale_ = scaling.controls;
+  laid_out_ = true;
   {
     // Everything is placed once, below, when all of it is known.
     struct Flag {
@@ -89,9 +102,7 @@ void TForm::LayOut(int pixels_per_inch) {
     }
   }
 
-  const Size design_inner = ClassicInnerSize({design_bounds_.width, design_bounds_.height});
-  inner_ = scale_.Apply(design_inner);
-  peer_->SetInnerSize(inner_);
+  inner_ = inner;
   // The content stays scrolled to the same part of it.
   offset_ = {change.Apply(offset_.x), change.Apply(offset_.y)};
   for (TControl* control : controls_) control->Place(offset_);
@@ -200,12 +211,30 @@ void TForm::FrameChanged(Margins frame) {
   application_.Dispatch([&] { CenterOnDesktop(frame); });
 }
 
-// The backend has put the window where the system wants it; the layout and the inner area follow
-// the new density from the design values, so that a return to a density gives back its layout.
-void TForm::DensityChanged(int pixels_per_inch) {
+// Asked before the system moves the window to a screen of another density: the size it should
+// give the window there. Nothing changes yet.
+Size TForm::InnerSizeFor(int pixels_per_inch) {
+  Size inner = inner_;
   application_.Dispatch([&] {
-    if (!loaded_ || pixels_per_inch <= 0 || pixels_per_inch == pixels_per_inch_) return;
-    LayOut(pixels_per_inch);
+    if (loaded_ && pixels_per_inch > 0) {
+      inner = DesignInnerSize(ScalingFor(pixels_per_inch).controls);
+    }
+  });
+  return inner;
+}
+
+// The backend has given the window the place and size the system chose for the new density; the
+// layout follows it from the design values, so that a return to a density gives back its layout,
+// and the window keeps the size it was given.
+void TForm::DensityChanged(int pixels_per_inch, Size inner) {
+  application_.Dispatch([&] {
+    if (!loaded_ || pixels_per_inch <= 0) return;
+    if (pixels_per_inch == pixels_per_inch_) {
+      inner_ = inner;
+      UpdateScrollBars(offset_);
+      return;
+    }
+    LayOut(ScalingFor(pixels_per_inch), pixels_per_inch, inner);
   });
 }
 

@@ -92,6 +92,8 @@ class TForm : public TComponent, private WindowEvents {
   // Outer place (as last set by the layer) and size (inner area plus the frame as known).
   Rect BoundsRect() const;
   Size ClientSize() const { return inner_; }
+  // Whether the layout was made (the controls are fitted and placed from then on).
+  bool LaidOut() const { return laid_out_; }
   // The density the window is laid out for, and the scale of its controls there.
   int PixelsPerInch() const { return pixels_per_inch_; }
   Scale ControlScale() const { return scale_; }
@@ -110,11 +112,15 @@ class TForm : public TComponent, private WindowEvents {
   void Scrolled(Orientation orientation, int position) override;
   void Activated() override;
   void FrameChanged(Margins frame) override;
-  void DensityChanged(int pixels_per_inch) override;
+  Size InnerSizeFor(int pixels_per_inch) override;
+  void DensityChanged(int pixels_per_inch, Size inner) override;
   void CenterOnDesktop(Margins frame);
-  // The window font, the controls and the inner area from their design values, for a screen of
-  // pixels_per_inch.
-  void LayOut(int pixels_per_inch);
+  // The window font and the controls from their design values, for a screen of pixels_per_inch,
+  // in an inner area of the given size.
+  void LayOut(const ScreenScaling& scaling, int pixels_per_inch, Size inner);
+  ScreenScaling ScalingFor(int pixels_per_inch) const;
+  // The inner area the layout gives the window at that scale.
+  Size DesignInnerSize(Scale scale) const;
   Size ScrollBarThickness() const;
 
   void UpdateScrollBars(Point wanted);
@@ -143,6 +149,7 @@ class TForm : public TComponent, private WindowEvents {
   ScrollBar vertical_;
   Point offset_;
   bool loaded_ = false;
+  bool laid_out_ = false;
   bool laying_out_ = false;
   bool visible_ = false;
   bool shown_before_ = false;

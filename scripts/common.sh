@@ -4,16 +4,22 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 
-# build_preset PRESET [-DNAME=VALUE...] [--target TARGET...]: installs what is missing, configures
-# PRESET with the options given and builds it, or only the targets named.
+# build_preset PRESET [-B DIR] [-DNAME=VALUE...] [--target TARGET...]: installs what is missing,
+# configures PRESET (in DIR instead of the preset's own directory) with the options given and
+# builds it, or only the targets named.
 build_preset() {
   local preset=$1
   shift
-  local options=() targets=()
+  local options=() targets=() where=(--preset "$preset")
   while [ $# -gt 0 ]; do
     case $1 in
       --target)
         targets+=(--target "$2")
+        shift 2
+        ;;
+      -B)
+        options+=(-B "$2")
+        where=("$2")
         shift 2
         ;;
       *)
@@ -24,5 +30,5 @@ build_preset() {
   done
   scripts/install-deps.sh
   cmake --preset "$preset" "${options[@]}" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"
+  cmake --build "${where[@]}" -j "$jobs" "${targets[@]}"
 }

@@ -1,36 +1,42 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the release preset and checks its metadata and contents with
-# dpkg-deb, and lintian's verdict. In CI (CI=true, as root) it also installs the package with
-# apt-get, starts the installed program from its menu entry's command on a virtual X display,
-# purges the package and checks that nothing of it is left behind.
+# Builds the Debian package twice, in two build directories, and checks that both give the same
+# bytes; then its metadata and contents with dpkg-deb, the hardening of the program, lintian's
+# verdict with every tag it has, and that appstreamcli compose exports the component with its
+# icons. In CI (CI=true, as root) it also installs the package with apt-get, starts the installed
+# program from its menu entry's command on a virtual X display, purges the package and checks
+# that nothing of it is left behind.
 . "$(dirname "$0")/common.sh"
-build=build/release
-
-build_preset release
-rm -f "$build"/velmorin_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-
-version=$(sed -n 's/^project(Velmorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb="$build/velmorin_${version}_amd64.deb"
-[ -f "$deb" ] || { echo "no package $deb" >&2; exit 1; }
 fail() { echo "test-package: $*" >&2; exit 1; }
+
+echo "== Build twice (SOURCE_DATE_EPOCH from the commit)"
+deb=$(scripts/build-deb.sh build/deb)
+again=$(scripts/build-deb.sh build/deb-again)
+cmp "$deb" "$again" || fail "two builds of the same commit differ: $deb $again"
+rm -rf build/deb-again
+echo "Both builds give $(sha256sum "$deb" | cut -c1-16)…"
 
 echo "== Metadata of $deb"
 dpkg-deb --info "$deb"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$deb" = "build/deb/velmorin_${version}_amd64.deb" ] || fail "file name $deb for version $version"
 [ "$(dpkg-deb -f "$deb" Package)" = velmorin ] || fail "wrong package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "not amd64"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in fonts-liberation libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland"
 
 echo "== Contents"
 expected="./usr/bin/velmorin
 ./usr/share/applications/velmorin.desktop
 ./usr/share/doc/velmorin/changelog.gz
-./usr/share/doc/velmorin/copyright
-./usr/share/icons/hicolor/32x32/apps/velmorin.png
+./usr/share/doc/velmorin/copyright"
+for size in 128 16 24 256 32 48 64; do
+  expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/velmorin.png"
+done
+expected+="
+./usr/share/icons/hicolor/scalable/apps/velmorin.svg
 ./usr/share/man/man1/velmorin.1.gz
 ./usr/share/metainfo/org.velmorin.velmorin.metainfo.xml"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
@@ -40,13 +46,57 @@ echo "$files"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-cmp app/icon/velmorin.png "$unpacked/usr/share/icons/hicolor/32x32/apps/velmorin.png"
-desktop-file-validate "$unpacked/usr/share/applications/velmorin.desktop"
-appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.velmorin.velmorin.metainfo.xml"
-file "$unpacked/usr/bin/velmorin" | grep -q ', stripped' || fail "the program is not stripped"
+usr="$unpacked/usr"
+cmp app/icon/velmorin.svg "$usr/share/icons/hicolor/scalable/apps/velmorin.svg"
+for size in 16 24 32 48 64 128 256; do
+  png="$usr/share/icons/hicolor/${size}x${size}/apps/velmorin.png"
+  [ "$(file -b "$png")" = "PNG image data, $size x $size, 8-bit/color RGBA, non-interlaced" ] ||
+    fail "$png is not ${size}x${size} with transparency: $(file -b "$png")"
+done
+desktop-file-validate "$usr/share/applications/velmorin.desktop"
+appstreamcli validate --no-net --pedantic "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml"
 
-echo "== lintian"
-lintian --fail-on error "$deb"
+# The one version, as each generated file carries it.
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml" ||
+  fail "the metainfo's release is not $version"
+zcat "$usr/share/man/man1/velmorin.1.gz" | head -1 | grep -qF "\"Velmorin $version\"" ||
+  fail "the manual page is not for $version"
+changelog=$(zcat "$usr/share/doc/velmorin/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog" = "$version" ] || fail "the changelog's latest entry is $changelog, not $version"
+
+echo "== Hardening of the program"
+program="$usr/bin/velmorin"
+file "$program" | grep -q ', stripped' || fail "the program is not stripped"
+readelf -S -W "$program" | grep -qE ' \.comment ' && fail "the program keeps a .comment section"
+readelf -d "$program" | grep -q 'BIND_NOW' || fail "not linked with -z now"
+readelf -l -W "$program" | grep -q 'GNU_RELRO' || fail "not linked with -z relro"
+readelf -l -W "$program" | grep -q 'DYN (Position-Independent' || fail "not a PIE"
+symbols=$(readelf --dyn-syms -W "$program")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector"
+grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "no fortified functions"
+echo "stripped, no .comment, PIE, full RELRO, stack protector, fortified functions"
+
+echo "== lintian -I -E --pedantic"
+verdict=$(lintian -I -E --pedantic --fail-on error,warning,info,pedantic "$deb") ||
+  fail "lintian: $verdict"
+[ -z "$verdict" ] || fail "lintian: $verdict"
+echo "no tag"
+
+echo "== appstreamcli compose"
+catalogue="$unpacked/catalogue"
+report=$(appstreamcli compose --no-color --no-net --print-report=full --origin=velmorin \
+  --result-root="$catalogue" "$unpacked") || fail "compose failed: $report"
+grep -qE '^ *[EWI]: ' <<<"$report" && fail "compose reports:"$'\n'"$report"
+xml=$(zcat "$catalogue/usr/share/swcatalog/xml/velmorin.xml.gz")
+grep -q '<id>org.velmorin.velmorin</id>' <<<"$xml" || fail "no component exported:"$'\n'"$xml"
+for size in 48 64 128; do
+  grep -q "<icon type=\"cached\" width=\"$size\" height=\"$size\">" <<<"$xml" ||
+    fail "no cached ${size}x${size} icon in the catalogue"
+  icons="$catalogue/usr/share/swcatalog/icons/velmorin"
+  [ -f "$icons/${size}x${size}/org.velmorin.velmorin.png" ] ||
+    fail "the ${size}x${size} icon is missing from the catalogue's icons"
+done
+echo "component exported with cached icons of 48, 64 and 128 pixels"
 
 if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
   echo "== Install, start and purge: skipped (they run in CI, as root)"

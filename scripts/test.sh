@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine, installing what is missing first:
-# the sanitized Linux build and its tests, the fuzzers for a bounded time, the Debian package, and
-# the Windows cross-build with its tests under Wine. Exits non-zero on the first failure.
+# the sanitized Linux build and its tests, the fuzzers for a bounded time, the Debian package, the
+# Windows cross-build with its tests under Wine, and the release files. Exits non-zero on the
+# first failure.
 . "$(dirname "$0")/common.sh"
 
 scripts/install-deps.sh
@@ -22,3 +23,6 @@ scripts/test-package.sh
 
 echo "== Windows: cross-build and test under Wine"
 scripts/test-windows.sh
+
+echo "== Release files"
+scripts/test-release.sh --same-as-tested

@@ -1,6 +1,9 @@
-// Reads the committed icon files back with decoders of their own and checks the picture they
-// carry; check_make_icon.cmake checks that they are what the drawing gives today.
+// The clock icon in both its forms: the committed Windows icon, read back with a decoder of its
+// own, and the pictures rendered from velmorin.svg into this build, read with Qt. Both must show
+// the same clock. check_make_icon.cmake checks that the committed icon is what the drawing gives.
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QString>
 
 #include <cmath>
 #include <cstdint>
@@ -26,11 +29,6 @@ std::uint32_t Le(const Bytes& b, std::size_t at, int size) {
   std::uint32_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = value << 8 | b.at(at + static_cast<std::size_t>(i));
   return value;
-}
-
-std::uint32_t Be32(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b.at(at)} << 24 | std::uint32_t{b.at(at + 1)} << 16 |
-         std::uint32_t{b.at(at + 2)} << 8 | b.at(at + 3);
 }
 
 void SetRow(Picture& picture, int y, const Bytes& b, std::size_t at) {
@@ -67,134 +65,129 @@ std::optional<Picture> DecodeIco(const Bytes& b) {
   return picture;
 }
 
-std::optional<Picture> DecodePng(const Bytes& b) {
-  const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (b.size() < 8 || !std::equal(signature.begin(), signature.end(), b.begin())) {
-    return std::nullopt;
-  }
-  Bytes zlib;
-  std::string order;
-  for (std::size_t at = 8; at < b.size();) {
-    const std::uint32_t length = Be32(b, at);
-    if (at + 12 + length > b.size()) return std::nullopt;
-    const auto begin = b.begin() + static_cast<std::ptrdiff_t>(at + 4);
-    const Bytes typed(begin, begin + 4 + length);
-    if (Crc32(typed) != Be32(b, at + 8 + length)) return std::nullopt;
-    const std::string type(typed.begin(), typed.begin() + 4);
-    const Bytes data(typed.begin() + 4, typed.end());
-    order += type + " ";
-    if (type == "IHDR" && data != Bytes{0, 0, 0, 32, 0, 0, 0, 32, 4, 3, 0, 0, 0}) {
-      return std::nullopt;
-    }
-    if (type == "PLTE") {
-      if (data.size() != 48) return std::nullopt;
-      for (std::size_t i = 0; i < 16; ++i) {
-        if (Rgb{data[3 * i], data[3 * i + 1], data[3 * i + 2]} != kPalette[i]) return std::nullopt;
-      }
-    }
-    if (type == "IDAT") zlib.insert(zlib.end(), data.begin(), data.end());
-    at += 12 + length;
-  }
-  if (order != "IHDR PLTE IDAT IEND ") return std::nullopt;
-
-  // zlib header without a preset dictionary, then stored deflate blocks only.
-  if (zlib.size() < 6 || (zlib[0] & 0x0F) != 8 || (zlib[0] << 8 | zlib[1]) % 31 != 0 ||
-      (zlib[1] & 0x20) != 0) {
-    return std::nullopt;
-  }
-  Bytes raw;
-  std::size_t at = 2;
-  for (bool last = false; !last;) {
-    if (at + 5 > zlib.size() || (zlib[at] & 0x06) != 0) return std::nullopt;
-    last = (zlib[at] & 0x01) != 0;
-    const std::uint32_t length = Le(zlib, at + 1, 2);
-    if ((length ^ Le(zlib, at + 3, 2)) != 0xFFFF || at + 5 + length > zlib.size()) {
-      return std::nullopt;
-    }
-    const auto begin = zlib.begin() + static_cast<std::ptrdiff_t>(at + 5);
-    raw.insert(raw.end(), begin, begin + length);
-    at += 5 + length;
-  }
-  if (at + 4 != zlib.size() || Be32(zlib, at) != Adler32(raw)) return std::nullopt;
-
-  if (raw.size() != 32 * 17) return std::nullopt;
-  Picture picture;
-  for (int y = 0; y < kSize; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * 17;
-    if (raw[row] != 0) return std::nullopt;  // filter type none
-    SetRow(picture, y, raw, row + 1);
-  }
-  return picture;
+// The picture rendered at `size` pixels.
+QImage Rendered(int size) {
+  return QImage(QStringLiteral("%1/%2x%2/apps/velmorin.png")
+                    .arg(QStringLiteral(VELMORIN_RENDERED_DIR))
+                    .arg(size))
+      .convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(Checksums, MatchPublishedValues) {
-  const std::string text = "123456789";
-  const Bytes bytes(text.begin(), text.end());
-  EXPECT_EQ(Crc32(bytes), 0xCBF43926u);
-  EXPECT_EQ(Adler32(bytes), 0x091E01DEu);
-  EXPECT_EQ(Crc32({}), 0u);
-  EXPECT_EQ(Adler32({}), 1u);
+// The palette colour nearest to a rendered pixel laid on white.
+Colour Nearest(QRgb pixel) {
+  const int alpha = qAlpha(pixel);
+  const auto on_white = [alpha](int channel) {
+    return (channel * alpha + 255 * (255 - alpha)) / 255;
+  };
+  const int red = on_white(qRed(pixel));
+  const int green = on_white(qGreen(pixel));
+  const int blue = on_white(qBlue(pixel));
+  std::size_t best = 0;
+  int best_distance = 0;
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    const Rgb& c = kPalette[i];
+    const int distance = (red - c.red) * (red - c.red) + (green - c.green) * (green - c.green) +
+                         (blue - c.blue) * (blue - c.blue);
+    if (i == 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return static_cast<Colour>(best);
 }
 
-TEST(IconFiles, BothCarryTheSamePictureAsTheDrawing) {
-  const std::optional<Picture> ico = DecodeIco(ReadFile("velmorin.ico"));
-  const std::optional<Picture> png = DecodePng(ReadFile("velmorin.png"));
+constexpr int kRenderedSizes[] = {VELMORIN_ICON_SIZES};
+
+std::optional<Picture> CommittedIco() { return DecodeIco(ReadFile("velmorin.ico")); }
+
+TEST(IcoFile, CarriesTheDrawingAsOneOpaque16ColourIcon) {
+  const std::optional<Picture> ico = CommittedIco();
   ASSERT_TRUE(ico.has_value()) << "velmorin.ico is not one 32x32 4-bit opaque icon";
-  ASSERT_TRUE(png.has_value()) << "velmorin.png is not a valid 32x32 4-bit palette PNG";
-  EXPECT_TRUE(*ico == *png);
-  EXPECT_TRUE(*png == DrawClock());
+  EXPECT_TRUE(*ico == DrawClock());
 }
 
-class ClockPicture : public testing::Test {
- protected:
-  // The colour at `radius` pixels from the centre, towards `minutes` on the dial.
-  Colour OnDial(double minutes, double radius) const {
-    const double angle = minutes / 60.0 * 2.0 * std::numbers::pi;
-    return picture_.At(static_cast<int>(std::floor(16.0 + radius * std::sin(angle))),
-                       static_cast<int>(std::floor(16.0 - radius * std::cos(angle))));
-  }
-
-  const Picture picture_ = DecodePng(ReadFile("velmorin.png")).value_or(Picture{});
-};
-
-TEST_F(ClockPicture, WhiteSquareBehindTheFace) {
+TEST(IcoFile, WhiteSquareBehindTheFace) {
+  const Picture picture = CommittedIco().value_or(Picture{});
   for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}, {2, 2}, {29, 29}}) {
-    EXPECT_EQ(picture_.At(x, y), Colour::kWhite) << x << "," << y;
+    EXPECT_EQ(picture.At(x, y), Colour::kWhite) << x << "," << y;
   }
 }
 
-TEST_F(ClockPicture, UsesOnlyTheClockColours) {
+TEST(IcoFile, UsesOnlyTheClockColours) {
+  const Picture picture = CommittedIco().value_or(Picture{});
   const std::set<Colour> allowed{Colour::kWhite, Colour::kBlack, Colour::kGrey, Colour::kSilver,
                                  Colour::kRed};
   std::set<Colour> used;
   for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) used.insert(picture_.At(x, y));
+    for (int x = 0; x < kSize; ++x) used.insert(picture.At(x, y));
   }
   EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), used.begin(), used.end()));
   EXPECT_TRUE(used.contains(Colour::kRed));
 }
 
-TEST_F(ClockPicture, BlackRimAllRound) {
+// Every size the desktop gets: square, transparent in the corners, the face opaque.
+TEST(RenderedIcons, EverySizeIsARoundClockOnTransparency) {
+  for (const int size : kRenderedSizes) {
+    SCOPED_TRACE(size);
+    const QImage image = Rendered(size);
+    ASSERT_EQ(image.width(), size);
+    ASSERT_EQ(image.height(), size);
+    const int last = size - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+      EXPECT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
+    }
+    // Towards four o'clock, 6 units out of 16, no hand passes: the grey face.
+    EXPECT_EQ(image.pixel(size * 21 / 32, size * 19 / 32), qRgba(0xC0, 0xC0, 0xC0, 0xFF));
+  }
+}
+
+// The same checks on both forms of the clock: the committed icon, and the largest rendering,
+// looked at on the icon's 32-unit grid.
+class ClockPicture : public testing::TestWithParam<const char*> {
+ protected:
+  // The colour at (x, y) on the 32-unit grid.
+  Colour At(double x, double y) const {
+    if (!svg_) return ico_.At(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    const double scale = rendered_.width() / double{kSize};
+    return Nearest(rendered_.pixel(static_cast<int>(std::floor(x * scale)),
+                                   static_cast<int>(std::floor(y * scale))));
+  }
+  // The colour of the icon's pixel (x, y), or of the rendering at that pixel's centre.
+  Colour Cell(int x, int y) const { return At(x + 0.5, y + 0.5); }
+  // The colour at `radius` units from the centre, towards `minutes` on the dial.
+  Colour OnDial(double minutes, double radius) const {
+    const double angle = minutes / 60.0 * 2.0 * std::numbers::pi;
+    return At(16.0 + radius * std::sin(angle), 16.0 - radius * std::cos(angle));
+  }
+
+  const bool svg_ = std::string(GetParam()) == "svg";
+  const Picture ico_ = svg_ ? Picture{} : CommittedIco().value_or(Picture{});
+  const QImage rendered_ = svg_ ? Rendered(std::end(kRenderedSizes)[-1]) : QImage();
+};
+
+INSTANTIATE_TEST_SUITE_P(BothForms, ClockPicture, testing::Values("ico", "svg"));
+
+TEST_P(ClockPicture, BlackRimAllRound) {
   for (double minutes = 0; minutes < 60; minutes += 0.5) {
     EXPECT_EQ(OnDial(minutes, 14.3), Colour::kBlack) << "at minute " << minutes;
   }
 }
 
-TEST_F(ClockPicture, GreyFaceInsideTheRim) {
+TEST_P(ClockPicture, GreyFaceInsideTheRim) {
   int silver = 0;
   int inside = 0;
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       if (std::hypot(x + 0.5 - 16, y + 0.5 - 16) > 12.5) continue;
       ++inside;
-      if (picture_.At(x, y) == Colour::kSilver) ++silver;
+      if (Cell(x, y) == Colour::kSilver) ++silver;
     }
   }
   EXPECT_GT(silver, inside * 2 / 3);
   EXPECT_EQ(OnDial(20, 6), Colour::kSilver);  // towards four o'clock no hand passes
 }
 
-TEST_F(ClockPicture, HourMarksAndHands) {
+TEST_P(ClockPicture, HourMarksAndHands) {
   for (double quarter : {0, 15, 30, 45}) {
     EXPECT_EQ(OnDial(quarter, 11), Colour::kBlack) << "quarter mark at minute " << quarter;
     EXPECT_EQ(OnDial(quarter + 2.5, 11), Colour::kSilver) << "between marks at " << quarter;
@@ -209,10 +202,10 @@ TEST_F(ClockPicture, HourMarksAndHands) {
   }
 }
 
-TEST_F(ClockPicture, RedOnlyOnTheFace) {
+TEST_P(ClockPicture, RedOnlyOnTheFace) {
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      if (picture_.At(x, y) == Colour::kRed) {
+      if (Cell(x, y) == Colour::kRed) {
         EXPECT_LT(std::hypot(x + 0.5 - 16, y + 0.5 - 16), 13.0) << x << "," << y;
       }
     }

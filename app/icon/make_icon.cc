@@ -1,5 +1,5 @@
-// Writes the clock icon's files: make_icon <velmorin.ico> <velmorin.png>. The results are
-// committed, since a cross-build cannot run a program built for the build machine.
+// Writes the Windows executable's icon: make_icon <velmorin.ico>. The result is committed, since
+// a cross-build cannot run a program built for the build machine.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -21,12 +21,9 @@ bool Write(const char* path, const velmorin::icon::Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: make_icon <velmorin.ico> <velmorin.png>\n";
+  if (argc != 2) {
+    std::cerr << "usage: make_icon <velmorin.ico>\n";
     return 2;
   }
-  const velmorin::icon::Picture clock = velmorin::icon::DrawClock();
-  const bool ico = Write(argv[1], velmorin::icon::EncodeIco(clock));
-  const bool png = Write(argv[2], velmorin::icon::EncodePng(clock));
-  return ico && png ? 0 : 1;
+  return Write(argv[1], velmorin::icon::EncodeIco(velmorin::icon::DrawClock())) ? 0 : 1;
 }

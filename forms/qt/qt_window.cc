@@ -159,6 +159,7 @@ void NativeWindow::LayOut() {
 
 QtWindow::QtWindow(WindowEvents& events) : window_(std::make_unique<NativeWindow>(events)) {}
 
+// Every size the program carries: the desktop picks the one it shows at each place.
 void QtWindow::SetIcon() {
   const QDir folder(QStringLiteral(":/application/icon"));
   QIcon icon;

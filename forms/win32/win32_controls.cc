@@ -40,8 +40,10 @@ void Win32Control<Peer>::SetText(const std::string& text) {
 template class Win32Control<LabelPeer>;
 template class Win32Control<ButtonPeer>;
 
+// One line, never wrapped: a text set while the label still has its old, narrower size must not
+// break a word onto a second line out of sight, leaving a gap in the first.
 Win32Label::Win32Label(HWND parent, FontCache& fonts)
-    : Win32Control(parent, L"STATIC", SS_LEFT | SS_NOPREFIX, fonts) {}
+    : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, fonts) {}
 
 Win32Button::Win32Button(HWND parent, ButtonEvents& events, FontCache& fonts)
     : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, fonts), events_(events) {

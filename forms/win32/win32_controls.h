@@ -29,8 +29,11 @@ class Win32Control : public Peer {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   void SetText(const std::string& text) override;
+  // Drawn in the new font at the next paint, once the layer has also given the control the size
+  // the font needs: drawn at once, a larger font would be cut off by the old size.
   void SetFont(const TFont& font) override {
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(font)), TRUE);
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(font)), FALSE);
+    InvalidateRect(handle_, nullptr, TRUE);
   }
 
  private:

@@ -5,18 +5,14 @@
 namespace velmorin::forms::win32 {
 namespace {
 
-// The screen's device context with a font selected, for as long as it is in scope.
-class ScreenDc {
+// A font selected into a device context, for as long as it is in scope.
+class Selected {
  public:
-  explicit ScreenDc(HFONT font) : dc_(GetDC(nullptr)), old_(SelectObject(dc_, font)) {}
-  ~ScreenDc() {
-    SelectObject(dc_, old_);
-    ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
+  Selected(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
+  ~Selected() { SelectObject(dc_, old_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
 
-  HDC Handle() const { return dc_; }
   int LineHeight() const {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc_, &metrics);
@@ -31,7 +27,15 @@ class ScreenDc {
 }  // namespace
 
 FontCache::~FontCache() {
+  if (dc_ != nullptr) DeleteDC(dc_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
+}
+
+// A memory device context of the screen's kind measures as the screen does, and is made once
+// rather than taken from the system and given back at each measurement.
+HDC FontCache::MeasuringDc() {
+  if (dc_ == nullptr) dc_ = CreateCompatibleDC(nullptr);
+  return dc_;
 }
 
 HFONT FontCache::Get(const TFont& font) {
@@ -50,14 +54,17 @@ HFONT FontCache::Get(const TFont& font) {
   return handle;
 }
 
-int FontCache::TextHeight(const TFont& font) { return ScreenDc(Get(font)).LineHeight(); }
+int FontCache::TextHeight(const TFont& font) {
+  return Selected(MeasuringDc(), Get(font)).LineHeight();
+}
 
 Size FontCache::TextExtent(const TFont& font, const std::string& text) {
   const std::wstring wide = winapi::ToUtf16(text);
-  const ScreenDc dc(Get(font));
+  const HDC dc = MeasuringDc();
+  const Selected selected(dc, Get(font));
   SIZE extent{0, 0};
-  GetTextExtentPoint32W(dc.Handle(), wide.c_str(), static_cast<int>(wide.size()), &extent);
-  if (wide.empty()) extent.cy = dc.LineHeight();
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+  if (wide.empty()) extent.cy = selected.LineHeight();
   return {extent.cx, extent.cy};
 }
 

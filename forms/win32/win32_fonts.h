@@ -21,12 +21,15 @@ class FontCache {
 
   HFONT Get(const TFont& font);
 
-  // Measured on the screen's device context.
+  // Measured as on the screen.
   int TextHeight(const TFont& font);
   Size TextExtent(const TFont& font, const std::string& text);
 
  private:
+  HDC MeasuringDc();
+
   std::map<std::tuple<std::string, int, FontStyle>, HFONT> fonts_;
+  HDC dc_ = nullptr;
 };
 
 }  // namespace velmorin::forms::win32

@@ -11,6 +11,7 @@
 #include "forms/win32/win32_platform.h"
 
 #include "forms/win32/win32_window.h"
+#include "winapi/newer_calls.h"
 #include "winapi/utf16.h"
 
 namespace velmorin::forms::win32 {
@@ -36,26 +37,11 @@ std::unique_ptr<TimerPeer> Win32Platform::CreateTimer(TimerEvents& events) {
   return std::make_unique<Win32Timer>(timers_, events);
 }
 
-// The primary monitor's density, where new windows open; shcore's GetDpiForMonitor is looked up
-// at run time, so that the program needs no DLL beyond user32 for it. Otherwise the system's.
+// The primary monitor's density, where new windows open; the system's where the monitor's is
+// not known (before Windows 8.1).
 int Win32Platform::PixelsPerInch() const {
-  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto get_dpi_for_monitor = [] {
-    const HMODULE shcore = LoadLibraryW(L"shcore.dll");
-    return shcore == nullptr ? nullptr
-                             : reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
-                                   GetProcAddress(shcore, "GetDpiForMonitor")));
-  }();
-  if (get_dpi_for_monitor != nullptr) {
-    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
-    UINT x = 0;
-    UINT y = 0;
-    const HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    if (SUCCEEDED(get_dpi_for_monitor(primary, kEffectiveDpi, &x, &y)) && y != 0) {
-      return static_cast<int>(y);
-    }
-  }
-  return static_cast<int>(GetDpiForSystem());
+  const HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  return static_cast<int>(winapi::DpiForMonitor(primary).value_or(winapi::DpiForSystem()));
 }
 
 Size Win32Platform::VirtualScreenSize() const {
@@ -63,8 +49,9 @@ Size Win32Platform::VirtualScreenSize() const {
 }
 
 Size Win32Platform::ScrollBarThickness() const {
-  const UINT dpi = GetDpiForSystem();
-  return {GetSystemMetricsForDpi(SM_CXVSCROLL, dpi), GetSystemMetricsForDpi(SM_CYHSCROLL, dpi)};
+  const UINT dpi = winapi::DpiForSystem();
+  return {winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi),
+          winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi)};
 }
 
 LaunchShow Win32Platform::LaunchShowCommand() const {

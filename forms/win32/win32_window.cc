@@ -1,6 +1,7 @@
 #include "forms/win32/win32_window.h"
 
 #include "forms/win32/win32_controls.h"
+#include "winapi/newer_calls.h"
 #include "winapi/utf16.h"
 
 namespace velmorin::forms::win32 {
@@ -23,17 +24,30 @@ void Win32Window::SetCaption(const std::string& caption) {
   SetWindowTextW(handle_, winapi::ToUtf16(caption).c_str());
 }
 
-void Win32Window::SetIcon() {
-  SendMessageW(handle_, WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
-  SendMessageW(handle_, WM_SETICON, ICON_SMALL,
-               reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+// The window's class carries the application's icons (RegisterTopLevelClass), which the system
+// shows for every window of the class; a copy of them per window would only cost time at start.
+void Win32Window::SetIcon() {}
+
+UINT Win32Window::Dpi() const {
+  if (const std::optional<UINT> dpi = winapi::DpiForWindow(handle_)) return *dpi;
+  // Older systems: the window's monitor's density, then the one each WM_DPICHANGED gives.
+  if (dpi_ == 0) {
+    dpi_ = winapi::DpiForMonitor(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY))
+               .value_or(winapi::DpiForSystem());
+  }
+  return dpi_;
 }
 
-Margins Win32Window::Frame() const {
+Margins Win32Window::Frame() const { return FrameAt(Dpi()); }
+
+Margins Win32Window::FrameAt(UINT dpi) {
   RECT outer{0, 0, 0, 0};
-  AdjustWindowRectExForDpi(&outer, kFormStyle, FALSE, 0, Dpi());
+  winapi::AdjustWindowRectForDpi(&outer, kFormStyle, FALSE, 0, dpi);
   return {-outer.left, -outer.top, outer.right, outer.bottom};
+}
+
+Size Win32Window::Outer(Size inner, const Margins& frame) {
+  return {inner.width + frame.left + frame.right, inner.height + frame.top + frame.bottom};
 }
 
 void Win32Window::MoveTo(Point outer) {
@@ -43,25 +57,27 @@ void Win32Window::MoveTo(Point outer) {
 }
 
 void Win32Window::SetInnerSize(Size inner) {
-  const Margins frame = Frame();
-  const Size outer{inner.width + frame.left + frame.right, inner.height + frame.top + frame.bottom};
+  const Size outer = Outer(inner, Frame());
   reported_ = inner;
   if (IsZoomed(handle_) || IsIconic(handle_)) {
     // The size to restore to; the window keeps the one it has, which ReportSize then tells.
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    GetWindowPlacement(handle_, &placement);
-    placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.width;
-    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.height;
-    SetWindowPlacement(handle_, &placement);
+    SetRestoredSize(outer);
     return;
   }
   SetWindowPos(handle_, nullptr, 0, 0, outer.width, outer.height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Win32Window::SetRestoredSize(Size outer) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(handle_, &placement);
+  placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.width;
+  placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.height;
+  SetWindowPlacement(handle_, &placement);
+}
+
 void Win32Window::Show(WindowState state) {
-  application_.ShowEntry();
   switch (state) {
     case WindowState::Normal:
       ShowWindow(handle_, IsWindowVisible(handle_) ? SW_RESTORE : SW_SHOWNORMAL);
@@ -75,6 +91,8 @@ void Win32Window::Show(WindowState state) {
       break;
   }
   UpdateWindow(handle_);
+  // The task-bar entry follows the window it stands for: the user waits for the window.
+  application_.ShowEntry();
 }
 
 void Win32Window::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) {
@@ -105,7 +123,8 @@ std::unique_ptr<ButtonPeer> Win32Window::CreateButton(ButtonEvents& events) {
 
 std::optional<Size> Win32Window::ScrollBarThickness() const {
   const UINT dpi = Dpi();
-  return Size{GetSystemMetricsForDpi(SM_CXVSCROLL, dpi), GetSystemMetricsForDpi(SM_CYHSCROLL, dpi)};
+  return Size{winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi),
+              winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi)};
 }
 
 Size Win32Window::Inner() const {
@@ -114,13 +133,13 @@ Size Win32Window::Inner() const {
   Size inner{client.right, client.bottom};
   const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
   const UINT dpi = Dpi();
-  if ((style & WS_VSCROLL) != 0) inner.width += GetSystemMetricsForDpi(SM_CXVSCROLL, dpi);
-  if ((style & WS_HSCROLL) != 0) inner.height += GetSystemMetricsForDpi(SM_CYHSCROLL, dpi);
+  if ((style & WS_VSCROLL) != 0) inner.width += winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi);
+  if ((style & WS_HSCROLL) != 0) inner.height += winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi);
   return inner;
 }
 
 void Win32Window::ReportSize() {
-  if (setting_scroll_bars_) return;
+  if (setting_scroll_bars_ || changing_density_) return;
   const Size inner = Inner();
   if (inner == reported_) return;
   reported_ = inner;
@@ -150,6 +169,8 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnCommand(w, l);
     case WM_CTLCOLORSTATIC:
       return self->OnControlColor(reinterpret_cast<HDC>(w));
+    case WM_GETDPISCALEDSIZE:
+      return self->OnGetDpiScaledSize(w, l);
     case WM_DPICHANGED:
       return self->OnDpiChanged(w, l);
     case WM_SETTINGCHANGE:
@@ -233,21 +254,39 @@ LRESULT Win32Window::OnControlColor(HDC dc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-// Only the place of the suggested rectangle is taken: the layer works out the window's size for
-// the new density. A maximised window fills the new monitor as suggested; the layer's size is
-// then the one it returns to.
+// Asked before WM_DPICHANGED (Windows 10 1703 and later): the size the window takes at the new
+// density, the layout's there with the frame at that density, so that the rectangle Windows then
+// suggests has it. A maximised or minimised window leaves the size to Windows.
+LRESULT Win32Window::OnGetDpiScaledSize(WPARAM w, LPARAM l) {
+  if (IsZoomed(handle_) || IsIconic(handle_)) return FALSE;
+  const auto dpi = static_cast<UINT>(w);
+  const Size outer = Outer(events_.InnerSizeFor(static_cast<int>(dpi)), FrameAt(dpi));
+  auto& size = *reinterpret_cast<SIZE*>(l);
+  size.cx = outer.width;
+  size.cy = outer.height;
+  return TRUE;
+}
+
+// The whole rectangle Windows suggests is taken. Where Windows asked WM_GETDPISCALEDSIZE first, its
+// size is the layout's at the new density; where it did not (Windows 8.1 to 10 1607), it is
+// Windows' own scaling of the old size, which the window keeps rather than leave the place the
+// user drags it to. A maximised window fills the new monitor as suggested and restores to the
+// layout's size there.
 LRESULT Win32Window::OnDpiChanged(WPARAM w, LPARAM l) {
-  const RECT& suggested = *reinterpret_cast<const RECT*>(l);
-  if (IsZoomed(handle_)) {
-    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
-    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
   // Windows gives the same density for both directions; the vertical one is what fonts follow.
-  events_.DensityChanged(HIWORD(w));
-  ReportSize();
+  const UINT dpi = HIWORD(w);
+  dpi_ = dpi;
+  const RECT suggested = *reinterpret_cast<const RECT*>(l);
+  // The size the layer is told is the one at the new density, once, below.
+  changing_density_ = true;
+  if (IsZoomed(handle_)) {
+    SetRestoredSize(Outer(events_.InnerSizeFor(static_cast<int>(dpi)), Frame()));
+  }
+  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  changing_density_ = false;
+  reported_ = Inner();
+  events_.DensityChanged(static_cast<int>(dpi), reported_);
   return 0;
 }
 

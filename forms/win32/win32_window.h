@@ -14,9 +14,10 @@
 // member; the instance pointer travels in CreateWindowEx's last argument and is stored at
 // WM_NCCREATE, the first message that can carry it.
 //
-// Per-monitor DPI awareness (v2) comes from the manifest: coordinates here are physical pixels,
-// and each window has the density of its monitor. On WM_DPICHANGED the window moves to the corner
-// of the rectangle Windows suggests and the layer lays it out again, giving it its own size.
+// Per-monitor DPI awareness comes from the manifest: coordinates here are physical pixels, and
+// each window has the density of its monitor. Windows asks the window's size at a new density
+// (WM_GETDPISCALEDSIZE) and the layer answers with its layout's; on WM_DPICHANGED the window takes
+// the rectangle Windows suggests and the layer lays it out again inside it.
 namespace velmorin::forms::win32 {
 
 class Win32Window final : public WindowPeer {
@@ -47,7 +48,13 @@ class Win32Window final : public WindowPeer {
  private:
   static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM w, LPARAM l);
 
-  UINT Dpi() const { return GetDpiForWindow(handle_); }
+  // The window's density: the system's word for it where it has one, else the one tracked here.
+  UINT Dpi() const;
+  // The frame around the inner area at a density, and the outer size it makes of an inner one.
+  static Margins FrameAt(UINT dpi);
+  static Size Outer(Size inner, const Margins& frame);
+  // The size a maximised or minimised window returns to.
+  void SetRestoredSize(Size outer);
   // The inner area as the layer counts it: the client area plus the scroll bars shown.
   Size Inner() const;
   void ReportSize();
@@ -61,6 +68,7 @@ class Win32Window final : public WindowPeer {
   LRESULT OnActivate(WPARAM w, LPARAM l);
   LRESULT OnCommand(WPARAM w, LPARAM l);
   LRESULT OnControlColor(HDC dc);
+  LRESULT OnGetDpiScaledSize(WPARAM w, LPARAM l);
   LRESULT OnDpiChanged(WPARAM w, LPARAM l);
   LRESULT OnSettingChange(UINT message, WPARAM w, LPARAM l);
   LRESULT OnSystemCommand(WPARAM w, LPARAM l);
@@ -70,7 +78,10 @@ class Win32Window final : public WindowPeer {
   FontCache& fonts_;
   HWND handle_ = nullptr;
   Size reported_;
+  // Where the system has no call that gives it: 0 until first asked.
+  mutable UINT dpi_ = 0;
   bool setting_scroll_bars_ = false;
+  bool changing_density_ = false;
 };
 
 }  // namespace velmorin::forms::win32

@@ -8,12 +8,18 @@
 namespace velmorin::readings {
 namespace {
 
-// The user's settings, overrides included, as UTF-16; empty when the system gives none.
+// The user's settings, overrides included; empty when the system gives none. One call for the
+// usual short text, a second for a longer one once its length is known.
 std::string Read(LCTYPE type) {
-  const int needed = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(needed), L'\0');
-  const int written = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text.data(), needed);
+  std::wstring text(128, L'\0');
+  int written =
+      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text.data(), static_cast<int>(text.size()));
+  if (written <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    const int needed = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, nullptr, 0);
+    if (needed <= 0) return {};
+    text.resize(static_cast<std::size_t>(needed));
+    written = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text.data(), needed);
+  }
   if (written <= 0) return {};
   text.resize(static_cast<std::size_t>(written - 1));  // the count includes the final NUL
   return winapi::ToUtf8(text);

@@ -2,6 +2,7 @@
 """A private X desktop for driving a program's window from outside, as a user and a screen
 reader would: Xvfb on a free display, the openbox window manager, a session D-Bus and the AT-SPI
 accessibility bus. Used by the end-to-end tests, the window benchmark and the run script.
+WaylandSession is the same without X: a headless Weston compositor in place of Xvfb and openbox.
 
 Everything here looks at the program only from outside (X properties, AT-SPI, /proc), so the
 same code measures the bare Qt baseline and the real program alike.
@@ -19,6 +20,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -56,6 +58,26 @@ def running_seconds(line):
     if not match:
         return None
     return ((int(match["d"]) * 24 + int(match["h"])) * 60 + int(match["m"])) * 60 + int(match["s"])
+
+
+def start_instant_candidates(uptime, slack=2):
+    """The ways a start instant line may write the local time now - uptime, give or take
+    `slack` seconds: day, month and year in any of the usual orders, the year with two or four
+    digits, the hour on a 24- or 12-hour clock."""
+    boot = time.time() - uptime
+    found = set()
+    for offset in range(-slack, slack + 1):
+        t = time.localtime(boot + offset)
+        clocks = {(t.tm_hour, t.tm_min, t.tm_sec), ((t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec)}
+        for year in (t.tm_year, t.tm_year % 100):
+            for date in ((t.tm_mday, t.tm_mon, year), (t.tm_mon, t.tm_mday, year),
+                         (year, t.tm_mon, t.tm_mday)):
+                found |= {(date, clock) for clock in clocks}
+    return found
+
+
+def numbers(text):
+    return tuple(int(n) for n in re.findall(r"\d+", text))
 
 
 def system_uptime():
@@ -269,19 +291,48 @@ class Window:
         self.session.x11.request_close(self.xid)
 
 
-class Program:
-    """A program started on the session's display."""
+def time_namespace(boot_time):
+    """The command that runs a program in a time namespace of its own whose boot-time and
+    monotonic clocks read `boot_time` seconds now. A user without the right to make namespaces
+    makes them inside a user namespace of its own."""
+    offsets = [f"--{name}={round(boot_time - time.clock_gettime(clock))}"
+               for name, clock in (("boottime", time.CLOCK_BOOTTIME),
+                                   ("monotonic", time.CLOCK_MONOTONIC))]
+    user = [] if os.geteuid() == 0 else ["--user", "--map-current-user"]
+    return ["unshare", *user, "--time", *offsets, "--fork", "--kill-child"]
 
-    def __init__(self, session, argv, env):
+
+class Program:
+    """A program started on the session's display, in a time namespace whose clocks read
+    `boot_time` seconds at the start where that is given."""
+
+    def __init__(self, session, argv, env, boot_time=None):
         self.session = session
         self.stderr_path = os.path.join(session.directory, f"stderr-{time.monotonic_ns()}")
+        if boot_time is not None:
+            argv = time_namespace(boot_time) + argv
         with open(self.stderr_path, "wb") as stderr:
             self.started = time.monotonic()
             self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=stderr,
                                             start_new_session=True)
-        self.pid = self.process.pid
+        # In a namespace, the program is the child of unshare, which passes on its exit code.
+        self.pid = self.process.pid if boot_time is None else poll(
+            "program started in its time namespace", self._child, 30)
         self._accessible = None
+
+    def _child(self):
+        self._check_alive()
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    # pid (command) state ppid ...: the command may hold spaces and parentheses.
+                    parent = int(f.read().rpartition(")")[2].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            if parent == self.process.pid:
+                return int(entry)
+        return None
 
     def stderr(self):
         with open(self.stderr_path, errors="replace") as f:
@@ -298,7 +349,7 @@ class Program:
 
     def kill(self):
         if self.running():
-            os.killpg(self.pid, signal.SIGKILL)
+            os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
 
     def _check_alive(self):
@@ -388,8 +439,12 @@ class _Atspi:
     connects and cannot connect again later, so it connects once the session exists."""
 
     def __init__(self, env):
-        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[name] = env[name]
+        # Without X, no DISPLAY either: libatspi would look for the bus on that display first.
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            if name in env:
+                os.environ[name] = env[name]
+            else:
+                os.environ.pop(name, None)
         with warnings.catch_warnings():  # gi's importer predates exec_module
             warnings.simplefilter("ignore", ImportWarning)
             import gi
@@ -420,20 +475,19 @@ class _Atspi:
         return None
 
 
-class DesktopSession:
-    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session.
+class _Session:
+    """What every session has, whatever shows its windows: a private directory and runtime
+    directory, a session bus, the AT-SPI bus and this process's AT-SPI connection. A subclass
+    starts its display server in _start_display and whatever runs on it in _start_desktop.
 
-    `server_options` go to Xvfb. Without `accessible`, the session has no AT-SPI bus: a process
-    may then hold several sessions, one after another."""
+    Without `accessible`, the session has no AT-SPI bus: a process may then hold several
+    sessions, one after another."""
 
     _atspi_bound = False
 
-    def __init__(self, screen=SCREEN, server_options=(), accessible=True):
+    def __init__(self, accessible=True):
         self._atspi = None
-        self.server_options = list(server_options)
         self.accessible = accessible
-        self.x11 = None
-        self.screen = screen
         self.directory = tempfile.mkdtemp(prefix="velmorin-desktop-")
         self.helpers = []
         self.programs = []
@@ -455,17 +509,18 @@ class DesktopSession:
 
     def _start(self):
         if self.accessible:
-            if DesktopSession._atspi_bound:
+            if _Session._atspi_bound:
                 raise RuntimeError("libatspi connects once per process: one desktop session each")
-            DesktopSession._atspi_bound = True
+            _Session._atspi_bound = True
         runtime = os.path.join(self.directory, "runtime")
         os.mkdir(runtime, 0o700)
+        # Nothing of the desktop this runs in, if any, reaches the session.
         env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
-                            "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER")}
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                            "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER",
+                            "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP")}
         env.update(XDG_RUNTIME_DIR=runtime,
-                   XDG_CONFIG_HOME=os.path.join(self.directory, "config"),
-                   XDG_SESSION_TYPE="x11")
+                   XDG_CONFIG_HOME=os.path.join(self.directory, "config"))
         if self.accessible:
             env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                        NO_AT_BRIDGE="0")
@@ -473,17 +528,7 @@ class DesktopSession:
             # Nobody to talk to: the bridge would wait for a bus that never comes.
             env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
             env.update(QT_ACCESSIBILITY="0", NO_AT_BRIDGE="1")
-
-        # -displayfd: the server picks the first free display itself, so sessions run side by
-        # side without racing for a number.
-        read_end, write_end = os.pipe()
-        width, height = self.screen
-        self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset", *self.server_options], env,
-                     (write_end,))
-        os.close(write_end)
-        self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
-        env["DISPLAY"] = self.display
+        self._start_display(env)
 
         read_end, write_end = os.pipe()
         self._helper(["dbus-daemon", "--session", "--nofork", "--nosyslog",
@@ -500,40 +545,23 @@ class DesktopSession:
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                  "string:org.a11y.Bus"]), 30)
 
-        self.x11 = _X11(self.display)
-        self._helper(["openbox", "--sm-disable"], env)
-        poll("window manager",
-             lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
-
+        self._start_desktop(env)
         if self.accessible:
             self._atspi = _Atspi(env)
+
+    def _start_display(self, env):
+        raise NotImplementedError
+
+    def _start_desktop(self, env):
+        pass
 
     @property
     def atspi(self):
         return self._atspi
 
-    def _helper_named(self, name):
-        return next(helper for helper in self.helpers if helper.name == name)
-
-    def signal_window_manager(self, sig):
-        """SIGSTOP keeps the window manager from answering anything until SIGCONT: a manager
-        under load, slowed down at will."""
-        os.killpg(self._helper_named("openbox").process.pid, sig)
-
-    def kill_server(self):
-        """Ends the X server at once, as a crash would. This session's own Xlib connection goes
-        first: Xlib ends the process that holds a connection to a server that has gone."""
-        self.x11 = None  # not closed: closing speaks to the server
-        xvfb = self._helper_named("Xvfb")
-        os.killpg(xvfb.process.pid, signal.SIGKILL)
-        xvfb.process.wait()
-
     def close(self):
         for program in self.programs:
             program.kill()
-        if self.x11:
-            self.x11.close()
-            self.x11 = None
         for helper in reversed(self.helpers):
             helper.stop()
         shutil.rmtree(self.directory, ignore_errors=True)
@@ -554,12 +582,68 @@ class DesktopSession:
     def _succeeds(self, argv):
         return subprocess.run(argv, env=self.env, capture_output=True).returncode == 0
 
-    def launch(self, argv, env=None):
-        """Starts argv in the session; `env` adds to its environment, None values remove."""
+    def launch(self, argv, env=None, boot_time=None):
+        """Starts argv in the session; `env` adds to its environment, None values remove;
+        `boot_time`, where given, is what the program's clocks read at its start."""
         merged = {**self.env, **(env or {})}
-        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None})
+        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None},
+                          boot_time)
         self.programs.append(program)
         return program
+
+
+class DesktopSession(_Session):
+    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session.
+    `server_options` go to Xvfb."""
+
+    def __init__(self, screen=SCREEN, server_options=(), accessible=True):
+        super().__init__(accessible)
+        self.x11 = None
+        self.screen = screen
+        self.server_options = list(server_options)
+
+    def _start_display(self, env):
+        env["XDG_SESSION_TYPE"] = "x11"
+        # -displayfd: the server picks the first free display itself, so sessions run side by
+        # side without racing for a number.
+        read_end, write_end = os.pipe()
+        width, height = self.screen
+        self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
+                      *self.server_options], env, (write_end,))
+        os.close(write_end)
+        self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
+        env["DISPLAY"] = self.display
+
+    def _start_desktop(self, env):
+        self.x11 = _X11(self.display)
+        self._helper(["openbox", "--sm-disable"], env)
+        poll("window manager",
+             lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
+
+    def close(self):
+        for program in self.programs:
+            program.kill()
+        if self.x11:
+            self.x11.close()
+            self.x11 = None
+        super().close()
+
+    def _helper_named(self, name):
+        return next(helper for helper in self.helpers if helper.name == name)
+
+    def signal_window_manager(self, sig):
+        """SIGSTOP keeps the window manager from answering anything until SIGCONT: a manager
+        under load, slowed down at will."""
+        os.killpg(self._helper_named("openbox").process.pid, sig)
+
+    def kill_server(self):
+        """Ends the X server at once, as a crash would. This session's own Xlib connection goes
+        first: Xlib ends the process that holds a connection to a server that has gone."""
+        self.x11 = None  # not closed: closing speaks to the server
+        xvfb = self._helper_named("Xvfb")
+        os.killpg(xvfb.process.pid, signal.SIGKILL)
+        xvfb.process.wait()
 
     def click(self, x, y):
         self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
@@ -588,6 +672,30 @@ class DesktopSession:
         if rect:
             argv += ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"]
         self.run(argv + [f"png:{path}"])
+
+
+class WaylandSession(_Session):
+    """A headless Weston compositor, a session bus and the AT-SPI bus, and no X server: a
+    program started here finds only WAYLAND_DISPLAY. Windows are seen through AT-SPI alone."""
+
+    SOCKET = "wayland-velmorin"
+
+    def _start_display(self, env):
+        self._helper(["weston", "--backend=headless-backend.so", "--no-config",
+                      f"--socket={self.SOCKET}", "--idle-time=0"], env)
+        path = os.path.join(env["XDG_RUNTIME_DIR"], self.SOCKET)
+
+        def listening():
+            if self.helpers[-1].process.poll() is not None:
+                raise AssertionError(f"weston ended at start:\n{self.logs()}")
+            with socket.socket(socket.AF_UNIX) as client:
+                try:
+                    client.connect(path)
+                    return True
+                except OSError:
+                    return False
+        poll("Wayland compositor", listening, 30)
+        env["WAYLAND_DISPLAY"] = self.SOCKET
 
 
 def _show(args):

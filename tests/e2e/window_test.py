@@ -8,17 +8,16 @@ each test runs in a process of its own, since a process holds one desktop sessio
 """
 
 import os
-import re
 import subprocess
 import sys
 import time
 import unittest
-import zlib
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, SCREEN, START_LINE, DesktopSession, poll,  # noqa: E402
-                             running_seconds, system_uptime)
+from desktop_session import (CAPTION, RUNNING_LINE, SCREEN, START_LINE,  # noqa: E402
+                             DesktopSession, numbers, poll, running_seconds,
+                             start_instant_candidates, system_uptime)
 
 PROGRAM = None  # set from the command line
 
@@ -27,49 +26,60 @@ START_TIMEOUT = 60
 EXIT_TIMEOUT = 30
 
 
-def start_instant_candidates(uptime, slack=2):
-    """The ways a start instant line may write the local time now - uptime, give or take
-    `slack` seconds: day, month and year in any of the usual orders, the year with two or four
-    digits, the hour on a 24- or 12-hour clock."""
-    boot = time.time() - uptime
-    found = set()
-    for offset in range(-slack, slack + 1):
-        t = time.localtime(boot + offset)
-        clocks = {(t.tm_hour, t.tm_min, t.tm_sec), ((t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec)}
-        for year in (t.tm_year, t.tm_year % 100):
-            for date in ((t.tm_mday, t.tm_mon, year), (t.tm_mon, t.tm_mday, year),
-                         (year, t.tm_mon, t.tm_mday)):
-                found |= {(date, clock) for clock in clocks}
-    return found
-
-
 def png_pixels(path):
-    """(width, height, ARGB pixels) of a non-interlaced palette PNG without filtering, as the
-    icon is written."""
-    with open(path, "rb") as f:
-        data = f.read()
-    chunks, at = {}, 8
-    while at < len(data):
-        length = int.from_bytes(data[at:at + 4], "big")
-        kind = data[at + 4:at + 8].decode()
-        chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + length]
-        at += 12 + length
-    width, height = (int.from_bytes(chunks["IHDR"][i:i + 4], "big") for i in (0, 4))
-    depth = chunks["IHDR"][8]
-    palette = [0xFF000000 | int.from_bytes(chunks["PLTE"][i:i + 3], "big")
-               for i in range(0, len(chunks["PLTE"]), 3)]
-    raw, stride, pixels = zlib.decompress(chunks["IDAT"]), 1 + (width * depth + 7) // 8, []
-    for y in range(height):
-        row = raw[y * stride + 1:(y + 1) * stride]
-        for x in range(width):
-            bit = x * depth
-            index = row[bit // 8] >> (8 - depth - bit % 8) & ((1 << depth) - 1)
-            pixels.append(palette[index])
+    """(width, height, ARGB pixels row by row) of a PNG file, as ImageMagick decodes it."""
+    width, height = (int(n) for n in subprocess.run(
+        ["identify", "-format", "%w %h", path], check=True, capture_output=True,
+        text=True).stdout.split())
+    rgba = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
+                          capture_output=True).stdout
+    pixels = [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]
+              for i in range(0, len(rgba), 4)]
     return width, height, pixels
 
 
-def numbers(text):
-    return tuple(int(n) for n in re.findall(r"\d+", text))
+def premultiplied(argb):
+    alpha = argb >> 24
+    return (alpha,) + tuple(((argb >> shift & 0xFF) * alpha + 127) // 255 for shift in (16, 8, 0))
+
+
+def same_icon(expected, actual):
+    """Whether two (width, height, ARGB pixels) pictures are the same. Qt keeps a window's icon
+    premultiplied by its alpha, which rounds the colour of a pixel that is partly transparent, so
+    they are compared premultiplied, give or take that rounding."""
+    if expected[:2] != actual[:2] or len(expected[2]) != len(actual[2]):
+        return False
+    return all(abs(a - b) <= 1 for e, w in zip(expected[2], actual[2])
+               for a, b in zip(premultiplied(e), premultiplied(w)))
+
+
+def digits(text):
+    return sum(c.isdigit() for c in text)
+
+
+def near_a_new_digit(lead):
+    """A boot time a little over a day, `lead` seconds before second 10 of a minute, where
+    "9 secondi" becomes "10 secondi"."""
+    target = ((int(system_uptime()) + 86400) // 60 + 1) * 60 + 10
+    return target - lead
+
+
+def ink_span(session, box, path):
+    """(first ink column, last ink column, widest blank run between them) of the screen at
+    box = (left, top, width, height): ink is darker than halfway to black from the background,
+    the picture's most common grey."""
+    session.screenshot(path, box)
+    width, height = box[2], box[3]
+    grey = subprocess.run(["convert", path, "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                          check=True, capture_output=True).stdout
+    background = max(set(grey), key=grey.count)
+    ink = [any(grey[y * width + x] < background // 2 for y in range(height))
+           for x in range(width)]
+    columns = [x for x, inked in enumerate(ink) if inked]
+    if not columns:
+        return None
+    gaps = [b - a - 1 for a, b in zip(columns, columns[1:])]
+    return columns[0], columns[-1], max(gaps, default=0)
 
 
 class WindowTest(unittest.TestCase):
@@ -101,10 +111,16 @@ class WindowTest(unittest.TestCase):
         program = self.launch()
         window = program.wait_window(START_TIMEOUT)
         self.assertEqual(window.title(), CAPTION)
-        # The window shows the clock icon that the desktop entry names, pixel for pixel.
-        icon = os.path.join(os.path.dirname(PROGRAM), "..", "share", "icons", "hicolor", "32x32",
-                            "apps", "velmorin.png")
-        self.assertIn(png_pixels(icon), window.icons())
+        # The window carries the clock icon that the desktop entry names in every size the
+        # theme has, each the same as the installed picture.
+        icons = {(width, height): (width, height, pixels)
+                 for width, height, pixels in window.icons()}
+        themes = os.path.join(os.path.dirname(PROGRAM), "..", "share", "icons", "hicolor")
+        sizes = sorted(int(d.split("x")[0]) for d in os.listdir(themes) if d != "scalable")
+        self.assertEqual(sorted(icons), [(size, size) for size in sizes])
+        for size in sizes:
+            installed = png_pixels(os.path.join(themes, f"{size}x{size}", "apps", "velmorin.png"))
+            self.assertTrue(same_icon(installed, icons[(size, size)]), f"{size}x{size} icon")
 
         # Centred with its frame on the screen.
         left, top, width, height = window.outer_rect()
@@ -131,6 +147,49 @@ class WindowTest(unittest.TestCase):
 
         program.press_button()
         self.assert_ends_cleanly(program)
+
+    def test_a_line_that_gains_a_digit_is_drawn_whole(self):
+        # The program's clocks reach second 10 of a minute a few seconds after it starts; it
+        # gains a digit there each minute, so a late start only waits for the next one.
+        program = self.session.launch([PROGRAM], boot_time=near_a_new_digit(5))
+        self.addCleanup(lambda: self.report(program))
+        program.wait_window(START_TIMEOUT)
+        program.wait_lines(START_TIMEOUT)
+        Atspi = self.session.atspi.Atspi
+        label = [node for role, name, node in program.accessible_nodes()
+                 if role == Atspi.Role.LABEL and RUNNING_LINE.match(name)][0]
+        path = os.path.join(self.session.directory, "line.png")
+
+        def on_screen():
+            box = label.get_extents(Atspi.CoordType.SCREEN)
+            return ink_span(self.session, (box.x, box.y, box.width, box.height), path)
+
+        # Each second the line settles; its picture then gives the widest gap between words.
+        shown, changed, settled = label.get_name(), time.monotonic(), None
+        deadline = time.monotonic() + 75
+        while time.monotonic() < deadline:
+            text = label.get_name()
+            if text == shown:
+                if settled is None and time.monotonic() - changed > 0.3:
+                    settled = on_screen()
+                time.sleep(0.01)
+                continue
+            if settled is None or digits(text) != digits(shown) + 1:
+                shown, changed, settled = text, time.monotonic(), None
+                continue
+            spans = []
+            for _ in range(6):
+                spans.append(on_screen())
+                time.sleep(0.04)
+            self.assertLessEqual(max(gap for _, _, gap in spans), settled[2] + 2,
+                                 (shown, text, settled, spans))
+            # The last picture holds the longer line.
+            self.assertGreater(spans[-1][1] - spans[-1][0], settled[1] - settled[0] + 3,
+                               (shown, text, settled, spans))
+            program.press_button()
+            self.assert_ends_cleanly(program)
+            return
+        self.fail("the running-time line gained no digit within 75 s")
 
     def press_alt_f4(self, program, window):
         # Now and then, under load, the first press goes astray between xdotool's synthetic

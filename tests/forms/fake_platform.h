@@ -17,6 +17,11 @@ namespace velmorin::forms::fake {
 
 class FakeWindow;
 
+// Every character as wide as half the font's height.
+inline int FakeTextWidth(const TFont& font, const std::string& text) {
+  return static_cast<int>(text.size()) * font.height / 2;
+}
+
 // What a label's or a button's peer was told, and the events it can deliver.
 class FakeControl {
  public:
@@ -36,9 +41,14 @@ class FakeControl {
   TFont font;
   // Every text the control held while its window was visible.
   std::vector<std::string> texts_on_screen;
+  // Every text that was on screen, even for a moment, in a box too narrow for it. Like the Win32
+  // labels, which draw a new text at once and a new font at the next paint, a text is drawn as it
+  // is set and whenever the box changes.
+  std::vector<std::string> clipped_on_screen;
 
  protected:
   void Text(const std::string& new_text);
+  void Bounds(const Rect& new_bounds);
   void Focus();
 
  private:
@@ -51,7 +61,7 @@ template <class Peer>
 class FakePeer : public Peer, public FakeControl {
  public:
   using FakeControl::FakeControl;
-  void SetBounds(const Rect& new_bounds) override { bounds = new_bounds; }
+  void SetBounds(const Rect& new_bounds) override { Bounds(new_bounds); }
   void SetText(const std::string& new_text) override { Text(new_text); }
   void SetFont(const TFont& new_font) override { font = new_font; }
 };
@@ -75,7 +85,10 @@ class FakeWindow : public WindowPeer {
 
   void SetCaption(const std::string& new_caption) override { caption = new_caption; }
   void SetIcon() override { has_icon = true; }
-  void SetInnerSize(Size new_inner) override { inner = new_inner; }
+  void SetInnerSize(Size new_inner) override {
+    inner = new_inner;
+    ++inner_sizes_set;
+  }
   Margins Frame() const override { return frame; }
   void MoveTo(Point outer) override {
     place = outer;
@@ -117,11 +130,24 @@ class FakeWindow : public WindowPeer {
     frame = new_frame;
     events_.FrameChanged(new_frame);
   }
-  // Moved to a screen of another density, where the scroll bars may have another thickness.
-  void ChangeDensity(int new_pixels_per_inch, std::optional<Size> thickness = std::nullopt) {
+  // Moved to a screen of another density, where the scroll bars may have another thickness. As
+  // Windows 10 does, the system first asks the size the window wants there, and gives it that;
+  // the answer is returned.
+  Size ChangeDensity(int new_pixels_per_inch, std::optional<Size> thickness = std::nullopt) {
+    const Size answer = AskSize(new_pixels_per_inch);
+    MoveToDensity(new_pixels_per_inch, answer, thickness);
+    return answer;
+  }
+  // What the window answers when the system asks its size at a density (Windows 10 asks before
+  // it moves a window to a screen of another density).
+  Size AskSize(int new_pixels_per_inch) { return events_.InnerSizeFor(new_pixels_per_inch); }
+  // The same where the system chooses the new size by itself.
+  void MoveToDensity(int new_pixels_per_inch, Size new_inner,
+                     std::optional<Size> thickness = std::nullopt) {
     pixels_per_inch = new_pixels_per_inch;
     scroll_bar_thickness = thickness;
-    events_.DensityChanged(new_pixels_per_inch);
+    inner = new_inner;
+    events_.DensityChanged(new_pixels_per_inch, new_inner);
   }
 
   FakeControl* Control(std::size_t index) const { return controls.at(index); }
@@ -129,6 +155,7 @@ class FakeWindow : public WindowPeer {
   std::string caption;
   bool has_icon = false;
   Size inner;
+  int inner_sizes_set = 0;
   Margins frame{8, 31, 8, 8};
   Point place;
   int moves = 0;
@@ -155,7 +182,16 @@ inline FakeControl::~FakeControl() {
 
 inline void FakeControl::Text(const std::string& new_text) {
   text = new_text;
-  if (window_.visible) texts_on_screen.push_back(text);
+  if (!window_.visible) return;
+  texts_on_screen.push_back(text);
+  if (FakeTextWidth(font, text) > bounds.width) clipped_on_screen.push_back(text);
+}
+
+inline void FakeControl::Bounds(const Rect& new_bounds) {
+  bounds = new_bounds;
+  if (window_.visible && FakeTextWidth(font, text) > bounds.width) {
+    clipped_on_screen.push_back(text);
+  }
 }
 
 inline void FakeControl::Focus() { window_.focused = this; }
@@ -205,9 +241,8 @@ class FakePlatform : public Platform {
   }
   int PixelsPerInch() const override { return pixels_per_inch; }
   int TextHeight(const TFont& font) const override { return text_height(font); }
-  // Every character as wide as half the font's height.
   Size TextExtent(const TFont& font, const std::string& text) const override {
-    return {static_cast<int>(text.size()) * font.height / 2, TextHeight(font)};
+    return {FakeTextWidth(font, text), TextHeight(font)};
   }
   Size VirtualScreenSize() const override { return virtual_screen; }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }

@@ -372,6 +372,21 @@ TEST_F(FormTest, LabelsSizeThemselvesToTheirTextAndTheWindowKeepsItsSize) {
   EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
 }
 
+// A native label may draw a new text at once, in the box it has at that moment: the box must
+// already hold the whole text, whether the text grows, shrinks or goes past the window's edge.
+TEST_F(FormTest, ALabelShowsEachNewTextWholeAtOnce) {
+  Create();
+  app.Run();
+  const std::vector<std::string> captions = {"shown, and longer", "x", std::string(40, 'y'),
+                                             std::string(60, 'z'), "short"};
+  for (const std::string& caption : captions) {
+    form->TopLabel->SetCaption(caption);
+    Window().ChangeDensity(caption.size() % 2 == 0 ? 144 : 96);
+  }
+  EXPECT_EQ(LabelPeer().texts_on_screen.size(), captions.size() + 1);
+  EXPECT_EQ(LabelPeer().clipped_on_screen, std::vector<std::string>{});
+}
+
 TEST_F(FormTest, AWindowSmallerThanItsControlsScrollsThem) {
   Create();
   app.Run();
@@ -460,6 +475,48 @@ TEST_F(DensityTest, EachDensityIsLaidOutFromTheDesignAndTheWindowStaysPut) {
   EXPECT_EQ(Window().place, place);
   EXPECT_EQ(Window().moves, moves);
   EXPECT_TRUE(platform.boxes.empty());
+}
+
+// Windows asks the window's size at the new density before it moves it there, then gives it
+// the size answered. Asking changes nothing; the layer never resizes the window itself.
+TEST_F(DensityTest, TheSizeAnsweredForADensityIsTheOneTheWindowThenTakes) {
+  Create();
+  for (const Layout* layout : {&kAt120, &kAt144, &kAt96}) {
+    SCOPED_TRACE(layout->pixels_per_inch);
+    const Rect button = ButtonPeer().bounds;
+    const TFont font = form->Font();
+    const Size inner = form->ClientSize();
+    const Size answer = Window().AskSize(layout->pixels_per_inch);
+    EXPECT_EQ(answer, layout->inner);
+    EXPECT_EQ(ButtonPeer().bounds, button);
+    EXPECT_EQ(form->Font(), font);
+    EXPECT_EQ(form->ClientSize(), inner);
+
+    Window().MoveToDensity(layout->pixels_per_inch, answer);
+    ExpectLayout(*layout);
+    EXPECT_EQ(form->ClientSize(), answer);
+  }
+  EXPECT_EQ(Window().inner_sizes_set, 1) << "only when the window was made";
+}
+
+// Older systems scale the old size by themselves; the window keeps what it is given, with scroll
+// bars where that is smaller than its controls.
+TEST_F(DensityTest, AWindowGivenAnotherSizeByTheSystemKeepsIt) {
+  Create();
+  app.Run();
+  Window().MoveToDensity(144, {566, 137});  // 377 x 91 × 1.5
+  EXPECT_EQ(form->ClientSize(), (Size{566, 137}));
+  EXPECT_EQ(Window().inner, (Size{566, 137}));
+  EXPECT_EQ(ButtonPeer().bounds, kAt144.button);
+  EXPECT_FALSE(Window().horizontal.visible);
+  EXPECT_FALSE(Window().vertical.visible);
+
+  Window().MoveToDensity(120, {400, 100});
+  EXPECT_EQ(Window().inner, (Size{400, 100}));
+  EXPECT_EQ(ButtonPeer().bounds, kAt120.button);
+  EXPECT_TRUE(Window().horizontal.visible);  // the button's right edge at 417
+  EXPECT_TRUE(Window().vertical.visible);    // and its bottom at 100, under the bar
+  EXPECT_EQ(Window().inner_sizes_set, 1);
 }
 
 TEST_F(DensityTest, AWindowOpenedOnADenserScreenIsLaidOutForThatScreen) {

@@ -21,9 +21,17 @@ struct RecordingWindow final : WindowEvents {
   void Scrolled(Orientation, int) override { ++scrolls; }
   void Activated() override {}
   void FrameChanged(Margins) override {}
-  void DensityChanged(int pixels_per_inch) override { densities.push_back(pixels_per_inch); }
+  // The design's inner area scaled by the density alone.
+  Size InnerSizeFor(int pixels_per_inch) override {
+    return {MulDiv(377, pixels_per_inch, 96), MulDiv(91, pixels_per_inch, 96)};
+  }
+  void DensityChanged(int pixels_per_inch, Size inner) override {
+    densities.push_back(pixels_per_inch);
+    density_sizes.push_back(inner);
+  }
   int closes = 0;
   std::vector<int> densities;
+  std::vector<Size> density_sizes;
   int scrolls = 0;
   std::vector<Size> sizes;
 };
@@ -138,26 +146,36 @@ LONG FontHeight(HWND control) {
   return description.lfHeight;
 }
 
-TEST(Win32Backend, ANewDensityIsReportedAndTheWindowMovesToTheSuggestedCorner) {
+// What Windows 10 does when the window moves to a 150 % monitor: it asks the size the window
+// wants there, then sends the density twice and a rectangle of that size, which the window takes.
+TEST(Win32Backend, ANewDensityIsAnsweredWithTheLayersSizeAndTheSuggestedRectangleTaken) {
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   EXPECT_EQ(window->PixelsPerInch(), std::optional<int>{static_cast<int>(GetDpiForWindow(handle))});
-  RECT before;
-  GetWindowRect(handle, &before);
 
-  // What Windows sends for a move to a 150 % monitor: the density twice, and a rectangle of its
-  // own choosing, whose size is the layer's business.
-  RECT suggested{200, 150, 200 + 700, 150 + 300};
+  SIZE answer{0, 0};
+  ASSERT_TRUE(SendMessageW(handle, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&answer)));
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, 144);
+  EXPECT_EQ(answer.cx, 566 + frame.right - frame.left);  // 377 × 1.5, rounded
+  EXPECT_EQ(answer.cy, 137 + frame.bottom - frame.top);  // 91 × 1.5, rounded
+  EXPECT_TRUE(events.densities.empty()) << "asking changes nothing";
+
+  RECT suggested{200, 150, 200 + answer.cx, 150 + answer.cy};
   SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  EXPECT_EQ(events.densities, std::vector<int>{144});
   RECT after;
   GetWindowRect(handle, &after);
-  EXPECT_EQ(after.left, 200);
-  EXPECT_EQ(after.top, 150);
-  EXPECT_EQ(after.right - after.left, before.right - before.left);
-  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  EXPECT_EQ(after.left, suggested.left);
+  EXPECT_EQ(after.top, suggested.top);
+  EXPECT_EQ(after.right, suggested.right);
+  EXPECT_EQ(after.bottom, suggested.bottom);
+  // The layer hears of the new size once, with the new density.
+  RECT client;
+  GetClientRect(handle, &client);
+  EXPECT_EQ(events.densities, std::vector<int>{144});
+  EXPECT_EQ(events.density_sizes, (std::vector<Size>{{client.right, client.bottom}}));
   EXPECT_TRUE(events.sizes.empty());
 }
 

@@ -72,6 +72,7 @@ TEST_F(VersionInformation, TextFields) {
       {L"ProductName", "Velmorin..."},
       {L"FileDescription", "Velmorin..."},
       {L"InternalName", "project.exe"},
+      {L"LegalCopyright", "Copyright (c) 2026 The Velmorin developers"},
       {L"OriginalFilename", "project.exe"},
       {L"Comments", "Calcola da quanto tempo il computer \xC3\xA8 acceso."},
   };
@@ -118,6 +119,48 @@ TEST_F(Resources, OneIconOf32By32In16Colours) {
   EXPECT_EQ(group[6], 32);  // width
   EXPECT_EQ(group[7], 32);  // height
   EXPECT_EQ(group[8], 16);  // colours
+}
+
+BOOL CALLBACK CollectType(HMODULE, LPWSTR type, LONG_PTR types) {
+  reinterpret_cast<std::vector<LPWSTR>*>(types)->push_back(type);
+  return TRUE;
+}
+
+// "#n" for a numbered resource: the enumeration's own strings do not outlive it.
+BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+  reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(
+      IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR languages) {
+  reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+  return TRUE;
+}
+
+// Explorer shows the version block of the language the resources carry; all of them are Italian,
+// as the version block is.
+TEST_F(Resources, AllAreTaggedItalian) {
+  std::vector<LPWSTR> types;
+  ASSERT_TRUE(EnumResourceTypesW(module_, &CollectType, reinterpret_cast<LONG_PTR>(&types)));
+  int resources = 0;
+  for (LPWSTR type : types) {
+    std::vector<std::wstring> names;
+    EnumResourceNamesW(module_, type, &CollectName, reinterpret_cast<LONG_PTR>(&names));
+    for (const std::wstring& name : names) {
+      const LPCWSTR id =
+          name[0] == L'#' ? MAKEINTRESOURCEW(std::stoi(name.substr(1))) : name.c_str();
+      std::vector<WORD> languages;
+      EnumResourceLanguagesW(module_, type, id, &CollectLanguage,
+                             reinterpret_cast<LONG_PTR>(&languages));
+      const std::string what =
+          "resource " + ToUtf8(name) + " of type " +
+          (IS_INTRESOURCE(type) ? std::to_string(reinterpret_cast<ULONG_PTR>(type)) : ToUtf8(type));
+      EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN)}) << what;
+      ++resources;
+    }
+  }
+  EXPECT_GE(resources, 4) << "icon, icon group, manifest and version information";
 }
 
 TEST_F(Resources, ManifestAsksForNoElevationPerMonitorDpiAndCommonControls6) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <string>
@@ -88,27 +89,26 @@ TEXTMETRICW Metrics(const wchar_t* family, int height, int weight, const std::ws
   return metrics;
 }
 
-// Checks the inner area and the controls against the layout scaled for a screen of dpi: the
-// window font grows with the density, and where its text height (here, with this system's fonts
-// or their stand-ins) is not the 13 pixels the layout was drawn for, everything scales by the
-// ratio.
-void ExpectLaidOutFor(const Program& program, int dpi) {
+// The layout scaled for a screen of dpi: the window font grows with the density, and where its
+// text height (here, with this system's fonts or their stand-ins) is not the 13 pixels the layout
+// was drawn for, everything scales by the ratio.
+struct Layout {
+  explicit Layout(int dpi)
+      : text_height(static_cast<int>(
+            Metrics(L"MS Sans Serif", MulDiv(11, dpi, 96), FW_NORMAL, L"").tmHeight)) {}
+  int Scaled(int value) const { return text_height == 13 ? value : MulDiv(value, text_height, 13); }
+  SIZE Inner() const { return {Scaled(377), Scaled(91)}; }
+  int text_height;
+};
+
+// Checks the controls against the layout for a screen of dpi.
+void ExpectControlsLaidOutFor(const Program& program, int dpi) {
   SCOPED_TRACE(dpi);
   const Lines lines = ControlsOf(program);
-  const int font_height = MulDiv(11, dpi, 96);
-  const int text_height =
-      static_cast<int>(Metrics(L"MS Sans Serif", font_height, FW_NORMAL, L"").tmHeight);
-  const auto scaled = [&](int value) {
-    return text_height == 13 ? value : MulDiv(value, text_height, 13);
-  };
-
-  RECT client;
-  GetClientRect(program.Window(), &client);
-  EXPECT_EQ(client.right, scaled(377));
-  EXPECT_EQ(client.bottom, scaled(91));
+  const Layout layout(dpi);
 
   // The labels size themselves to their text, in bold 16-pixel Arial (or its stand-in), scaled.
-  const int line_font = scaled(16);
+  const int line_font = layout.Scaled(16);
   SIZE start_extent{};
   SIZE uptime_extent{};
   Metrics(L"Arial", line_font, FW_BOLD, winapi::ToUtf16(Text(lines.start)), &start_extent);
@@ -117,18 +117,29 @@ void ExpectLaidOutFor(const Program& program, int dpi) {
   const RECT start = ClientBounds(lines.start);
   const RECT uptime = ClientBounds(lines.uptime);
   const RECT button = ClientBounds(lines.button);
-  EXPECT_EQ(start.left, scaled(16));
-  EXPECT_EQ(start.top, scaled(8));
+  EXPECT_EQ(start.left, layout.Scaled(16));
+  EXPECT_EQ(start.top, layout.Scaled(8));
   EXPECT_EQ(start.right - start.left, start_extent.cx);
   EXPECT_EQ(start.bottom - start.top, start_extent.cy);
-  EXPECT_EQ(uptime.left, scaled(16));
-  EXPECT_EQ(uptime.top, scaled(32));
+  EXPECT_EQ(uptime.left, layout.Scaled(16));
+  EXPECT_EQ(uptime.top, layout.Scaled(32));
   EXPECT_EQ(uptime.right - uptime.left, uptime_extent.cx);
   EXPECT_EQ(uptime.bottom - uptime.top, uptime_extent.cy);
-  EXPECT_EQ(button.left, scaled(264));
-  EXPECT_EQ(button.top, scaled(56));
-  EXPECT_EQ(button.right - button.left, scaled(75));
-  EXPECT_EQ(button.bottom - button.top, scaled(25));
+  EXPECT_EQ(button.left, layout.Scaled(264));
+  EXPECT_EQ(button.top, layout.Scaled(56));
+  EXPECT_EQ(button.right - button.left, layout.Scaled(75));
+  EXPECT_EQ(button.bottom - button.top, layout.Scaled(25));
+}
+
+// Checks the inner area and the controls against the layout for a screen of dpi.
+void ExpectLaidOutFor(const Program& program, int dpi) {
+  SCOPED_TRACE(dpi);
+  const SIZE inner = Layout(dpi).Inner();
+  RECT client;
+  GetClientRect(program.Window(), &client);
+  EXPECT_EQ(client.right, inner.cx);
+  EXPECT_EQ(client.bottom, inner.cy);
+  ExpectControlsLaidOutFor(program, dpi);
 }
 
 TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
@@ -143,28 +154,75 @@ TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
   ExpectLaidOutFor(program, static_cast<int>(GetDpiForWindow(program.Window())));
 }
 
-// A rectangle in the program's own memory: Wine passes the pointer of a WM_DPICHANGED sent from
-// another process as it is.
-class RemoteRect {
+// Sets the system's density for the programs started from now on, as the user's display settings
+// do; the old one comes back with the end of the test.
+class SystemDensity {
  public:
-  explicit RemoteRect(const Program& program)
+  explicit SystemDensity(DWORD dpi) {
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+    DWORD size = sizeof saved_;
+    had_value_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&saved_), &size) == ERROR_SUCCESS;
+    EXPECT_EQ(RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                             sizeof dpi),
+              ERROR_SUCCESS);
+  }
+  ~SystemDensity() {
+    if (had_value_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_),
+                     sizeof saved_);
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+  SystemDensity(const SystemDensity&) = delete;
+  SystemDensity& operator=(const SystemDensity&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD saved_ = 0;
+  bool had_value_ = false;
+};
+
+TEST(Window, OnAScreenOf144DpiEverythingIsLaidOutForIt) {
+  const SystemDensity density(144);
+  Program program;
+  const Lines lines = ControlsOf(program);
+  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
+  ExpectLaidOutFor(program, 144);
+}
+
+// A value in the program's own memory: Wine passes the pointer of a message sent from another
+// process as it is.
+template <class T>
+class Remote {
+ public:
+  explicit Remote(const Program& program)
       : process_(program.Process()),
-        address_(VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
+        address_(VirtualAllocEx(process_, nullptr, sizeof(T), MEM_COMMIT | MEM_RESERVE,
                                 PAGE_READWRITE)) {}
-  RemoteRect(const RemoteRect&) = delete;
-  RemoteRect& operator=(const RemoteRect&) = delete;
-  ~RemoteRect() {
+  Remote(const Remote&) = delete;
+  Remote& operator=(const Remote&) = delete;
+  ~Remote() {
     if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
   }
-  // The address of the rectangle, which now holds rect; nothing when it could not be written.
-  LPARAM Holding(const RECT& rect) {
+  // The address of the value, which now holds value; nothing when it could not be written.
+  LPARAM Holding(const T& value) {
     SIZE_T written = 0;
     if (address_ == nullptr ||
-        !WriteProcessMemory(process_, address_, &rect, sizeof rect, &written) ||
-        written != sizeof rect) {
+        !WriteProcessMemory(process_, address_, &value, sizeof value, &written) ||
+        written != sizeof value) {
       return 0;
     }
     return reinterpret_cast<LPARAM>(address_);
+  }
+  T Value() const {
+    T value{};
+    ReadProcessMemory(process_, address_, &value, sizeof value, nullptr);
+    return value;
   }
 
  private:
@@ -172,43 +230,62 @@ class RemoteRect {
   void* address_;
 };
 
-// Wine runs every monitor at the system's density and never sends WM_DPICHANGED itself; sent
-// here, it is what Windows sends when the window moves to a monitor of another density.
-TEST(Window, ANewDensityLaysTheWindowOutAgainAndTheOldOneBringsItBack) {
+// The frame Windows puts around the window at a density. A program without the calls newer than
+// Windows 7 can only know the system's.
+RECT FrameAt(int dpi) {
+  RECT frame{0, 0, 0, 0};
+  if (std::getenv("VELMORIN_PROGRAM_OLDER_CALLS") != nullptr) {
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  } else {
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi));
+  }
+  return frame;
+}
+
+// What Windows 10 does when the window is dragged to a monitor of another density: it asks the
+// window's size there (WM_GETDPISCALEDSIZE), then suggests a rectangle of that size
+// (WM_DPICHANGED). Wine runs every monitor at the system's density and sends neither itself.
+TEST(Window, EachNewDensityIsAnsweredWithTheSizeTheWindowThenTakes) {
   Program program;
   const Lines lines = ControlsOf(program);
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
   const int dpi = static_cast<int>(GetDpiForWindow(program.Window()));
-  RECT outer;
-  GetWindowRect(program.Window(), &outer);
+  RECT opened;
+  GetWindowRect(program.Window(), &opened);
+  Remote<SIZE> size(program);
+  Remote<RECT> rect(program);
 
-  // The rectangle Windows suggests: its corner is taken, its size is not.
-  RemoteRect remote(program);
-  const auto change = [&](int to, const RECT& suggested) {
-    const LPARAM rect = remote.Holding(suggested);
-    ASSERT_NE(rect, 0);
-    SendMessageW(program.Window(), WM_DPICHANGED, MAKEWPARAM(to, to), rect);
-  };
-  const int density = dpi * 3 / 2;
-  const RECT suggested{outer.left + 40, outer.top + 30, outer.left + 1040, outer.top + 530};
-  change(density, suggested);
-  ASSERT_TRUE(program.Running());
-  ExpectLaidOutFor(program, density);
-  RECT moved;
-  GetWindowRect(program.Window(), &moved);
-  EXPECT_EQ(moved.left, suggested.left);
-  EXPECT_EQ(moved.top, suggested.top);
-  EXPECT_EQ(GetWindowLongPtrW(program.Window(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+  RECT place = opened;
+  for (const int density : {dpi * 5 / 4, dpi * 3 / 2, dpi}) {
+    SCOPED_TRACE(density);
+    const LPARAM pending = size.Holding({place.right - place.left, place.bottom - place.top});
+    ASSERT_NE(pending, 0);
+    ASSERT_TRUE(
+        SendMessageW(program.Window(), WM_GETDPISCALEDSIZE, static_cast<WPARAM>(density), pending));
+    const SIZE answer = size.Value();
+    const SIZE inner = Layout(density).Inner();
+    const RECT frame = FrameAt(density);
+    EXPECT_EQ(answer.cx, inner.cx + frame.right - frame.left);
+    EXPECT_EQ(answer.cy, inner.cy + frame.bottom - frame.top);
 
-  // Back: the layout it opened with, to the pixel.
-  change(dpi, outer);
+    const RECT suggested{place.left + 10, place.top + 10, place.left + 10 + answer.cx,
+                         place.top + 10 + answer.cy};
+    const LPARAM suggestion = rect.Holding(suggested);
+    ASSERT_NE(suggestion, 0);
+    SendMessageW(program.Window(), WM_DPICHANGED, MAKEWPARAM(density, density), suggestion);
+    ASSERT_TRUE(program.Running());
+    GetWindowRect(program.Window(), &place);
+    EXPECT_EQ(place.left, suggested.left);
+    EXPECT_EQ(place.top, suggested.top);
+    EXPECT_EQ(place.right, suggested.right);
+    EXPECT_EQ(place.bottom, suggested.bottom);
+    ExpectControlsLaidOutFor(program, density);
+    EXPECT_EQ(GetWindowLongPtrW(program.Window(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+  }
+  // Back at the density it opened with: the size and the layout it opened with, to the pixel.
+  EXPECT_EQ(place.right - place.left, opened.right - opened.left);
+  EXPECT_EQ(place.bottom - place.top, opened.bottom - opened.top);
   ExpectLaidOutFor(program, dpi);
-  RECT back;
-  GetWindowRect(program.Window(), &back);
-  EXPECT_EQ(back.left, outer.left);
-  EXPECT_EQ(back.top, outer.top);
-  EXPECT_EQ(back.right, outer.right);
-  EXPECT_EQ(back.bottom, outer.bottom);
 }
 
 TEST(Window, AMaximisedWindowStaysMaximisedAndRestoresToItsSizeAtTheNewDensity) {
@@ -218,7 +295,7 @@ TEST(Window, AMaximisedWindowStaysMaximisedAndRestoresToItsSizeAtTheNewDensity) 
   const int density = static_cast<int>(GetDpiForWindow(program.Window())) * 3 / 2;
   RECT maximised;
   GetWindowRect(program.Window(), &maximised);
-  RemoteRect remote(program);
+  Remote<RECT> remote(program);
   const LPARAM suggested = remote.Holding(maximised);
   ASSERT_NE(suggested, 0);
   SendMessageW(program.Window(), WM_DPICHANGED, MAKEWPARAM(density, density), suggested);

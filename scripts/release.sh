@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Writes the release files into dist/: the Debian package, the Windows archive
+# velmorin-<version>-windows-x86_64.zip (project.exe, LICENSE, LEGGIMI.txt) and SHA256SUMS. Both
+# are built afresh, each in a build directory of its own, dated SOURCE_DATE_EPOCH from the
+# commit: running it twice gives the same bytes.
+. "$(dirname "$0")/common.sh"
+
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+
+echo "== Debian package"
+deb=$(scripts/build-deb.sh build/dist-deb)
+
+echo "== Windows archive"
+windows=build/dist-windows
+rm -rf "$windows"
+build_preset windows -B "$windows" -DVELMORIN_BUILD_TESTS=OFF --target velmorin_windows_zip
+zips=("$windows"/app/windows/velmorin-*-windows-x86_64.zip)
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "release: no Windows archive" >&2; exit 1; }
+
+rm -rf dist
+mkdir dist
+cp "$deb" "${zips[0]}" dist/
+(cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
+echo "== dist/"
+(cd dist && ls -l && cat SHA256SUMS)
