@@ -29,11 +29,12 @@
 namespace velmorin::forms::qt {
 namespace {
 
-// Qt takes the X display where nothing else is offered or asked for.
+// Qt takes the X display where it is asked to, or where nothing else is offered.
 bool OnlyX11() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  return (platform.isEmpty() || platform == "xcb") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
-         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+  return platform == "xcb" ||
+         (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 
 }  // namespace
