@@ -8,34 +8,45 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# One CTest test that runs the GoogleTest executable `program`.
-function(velmorin_register_test test program environment properties)
-  add_test(NAME ${test} COMMAND ${program} --gtest_color=no)
-  if(environment)
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+# velmorin_register_test(TEST PROGRAM [WRAPPER command...] [ARGS arg...]
+#                        [ENVIRONMENT VAR=value...] [PROPERTIES property value...])
+# One CTest test that runs the GoogleTest executable PROGRAM with ARGS, through the WRAPPER command
+# where one is given (the cross-build's emulator then comes between the two).
+function(velmorin_register_test test program)
+  cmake_parse_arguments(ARG "" "" "WRAPPER;ARGS;ENVIRONMENT;PROPERTIES" ${ARGN})
+  set(command ${program})
+  if(ARG_WRAPPER)
+    set(command ${ARG_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program}>)
   endif()
-  if(properties)
-    set_tests_properties(${test} PROPERTIES ${properties})
+  add_test(NAME ${test} COMMAND ${command} --gtest_color=no ${ARG_ARGS})
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_PROPERTIES)
+    set_tests_properties(${test} PROPERTIES ${ARG_PROPERTIES})
   endif()
 endfunction()
 
-# velmorin_add_test(NAME SOURCES src... [LIBRARIES lib...] [ENVIRONMENT VAR=value...]
-#                   [PROPERTIES property value...] [FOR_EACH VAR value...])
+# velmorin_add_test(NAME SOURCES src... [LIBRARIES lib...] [WRAPPER command...]
+#                   [ENVIRONMENT VAR=value...] [PROPERTIES property value...] [FOR_EACH VAR value...])
 # One GoogleTest executable, registered with CTest as one test of the same name; with FOR_EACH, as
 # one test per value, NAME.<value> ("/" becoming "_"), each with VAR=value in its environment.
 function(velmorin_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;PROPERTIES;FOR_EACH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;WRAPPER;ENVIRONMENT;PROPERTIES;FOR_EACH"
+                        ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main
                                         velmorin::flags)
   if(NOT ARG_FOR_EACH)
-    velmorin_register_test(${name} ${name} "${ARG_ENVIRONMENT}" "${ARG_PROPERTIES}")
+    velmorin_register_test(${name} ${name} WRAPPER ${ARG_WRAPPER} ENVIRONMENT ${ARG_ENVIRONMENT}
+                           PROPERTIES ${ARG_PROPERTIES})
     return()
   endif()
   list(POP_FRONT ARG_FOR_EACH variable)
   foreach(value ${ARG_FOR_EACH})
     string(REPLACE "/" "_" suffix "${value}")
-    velmorin_register_test(${name}.${suffix} ${name} "${ARG_ENVIRONMENT};${variable}=${value}"
-                           "${ARG_PROPERTIES}")
+    velmorin_register_test(${name}.${suffix} ${name} WRAPPER ${ARG_WRAPPER}
+                           ENVIRONMENT ${ARG_ENVIRONMENT} "${variable}=${value}"
+                           PROPERTIES ${ARG_PROPERTIES})
   endforeach()
 endfunction()

@@ -28,6 +28,10 @@ import time
 import warnings
 
 SCREEN = (1280, 1024)
+# Runs a program with its clocks moved in a time namespace; exits with SKIPPED where there is none.
+TIME_SHIFT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                          "time_shift.py")
+SKIPPED = 77
 CAPTION = "Velmorin...."
 BUTTON = "Chiudi"
 START_LINE = re.compile(r"^ Acceso il :  (?P<date>.+)  alle\.\.\.:  (?P<time>.+)$")
@@ -58,6 +62,16 @@ def running_seconds(line):
     if not match:
         return None
     return ((int(match["d"]) * 24 + int(match["h"])) * 60 + int(match["m"])) * 60 + int(match["s"])
+
+
+def next_lines(program, running, timeout):
+    """The program's two lines once the running-time line no longer reads `running`, and the
+    seconds that took; fails when it takes more than `timeout` seconds."""
+    asked_at = time.monotonic()
+    lines = poll("new running-time line",
+                 lambda: (lambda lines: lines if lines and lines[1] != running else None)(
+                     program.lines()), timeout)
+    return lines, time.monotonic() - asked_at
 
 
 def start_instant_candidates(uptime, slack=2):
@@ -291,48 +305,19 @@ class Window:
         self.session.x11.request_close(self.xid)
 
 
-def time_namespace(boot_time):
-    """The command that runs a program in a time namespace of its own whose boot-time and
-    monotonic clocks read `boot_time` seconds now. A user without the right to make namespaces
-    makes them inside a user namespace of its own."""
-    offsets = [f"--{name}={round(boot_time - time.clock_gettime(clock))}"
-               for name, clock in (("boottime", time.CLOCK_BOOTTIME),
-                                   ("monotonic", time.CLOCK_MONOTONIC))]
-    user = [] if os.geteuid() == 0 else ["--user", "--map-current-user"]
-    return ["unshare", *user, "--time", *offsets, "--fork", "--kill-child"]
-
-
 class Program:
-    """A program started on the session's display, in a time namespace whose clocks read
-    `boot_time` seconds at the start where that is given."""
+    """A program started on the session's display."""
 
-    def __init__(self, session, argv, env, boot_time=None):
+    def __init__(self, session, argv, env):
         self.session = session
         self.stderr_path = os.path.join(session.directory, f"stderr-{time.monotonic_ns()}")
-        if boot_time is not None:
-            argv = time_namespace(boot_time) + argv
         with open(self.stderr_path, "wb") as stderr:
             self.started = time.monotonic()
             self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=stderr,
                                             start_new_session=True)
-        # In a namespace, the program is the child of unshare, which passes on its exit code.
-        self.pid = self.process.pid if boot_time is None else poll(
-            "program started in its time namespace", self._child, 30)
+        self.pid = self.process.pid
         self._accessible = None
-
-    def _child(self):
-        self._check_alive()
-        for entry in os.listdir("/proc"):
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    # pid (command) state ppid ...: the command may hold spaces and parentheses.
-                    parent = int(f.read().rpartition(")")[2].split()[1])
-            except (OSError, ValueError, IndexError):
-                continue
-            if parent == self.process.pid:
-                return int(entry)
-        return None
 
     def stderr(self):
         with open(self.stderr_path, errors="replace") as f:
@@ -582,12 +567,10 @@ class _Session:
     def _succeeds(self, argv):
         return subprocess.run(argv, env=self.env, capture_output=True).returncode == 0
 
-    def launch(self, argv, env=None, boot_time=None):
-        """Starts argv in the session; `env` adds to its environment, None values remove;
-        `boot_time`, where given, is what the program's clocks read at its start."""
+    def launch(self, argv, env=None):
+        """Starts argv in the session; `env` adds to its environment, None values remove."""
         merged = {**self.env, **(env or {})}
-        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None},
-                          boot_time)
+        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None})
         self.programs.append(program)
         return program
 

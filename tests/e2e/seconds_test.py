@@ -17,11 +17,10 @@ import unittest
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from desktop_session import RUNNING_LINE, DesktopSession, poll, running_seconds  # noqa: E402
+from desktop_session import (RUNNING_LINE, SKIPPED, TIME_SHIFT, DesktopSession,  # noqa: E402
+                             poll, running_seconds)
 
 PROGRAM = None  # set from the command line
-TIME_SHIFT = os.path.join(HERE, "time_shift.py")
-SKIPPED = 77  # time_shift.py's word for a system without time namespaces
 
 WINDOWS = 10
 READ_EVERY = 0.08

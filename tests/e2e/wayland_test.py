@@ -13,12 +13,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (START_LINE, WaylandSession, numbers, poll,  # noqa: E402
+from desktop_session import (START_LINE, WaylandSession, next_lines, numbers,  # noqa: E402
                              running_seconds, start_instant_candidates, system_uptime)
 
 PROGRAM = None  # set from the command line
@@ -74,11 +73,8 @@ class WaylandTest(unittest.TestCase):
             self.assertIn("libqwayland", maps.read())
 
         # A tick within two seconds; the start instant line stays as it was.
-        read_at = time.monotonic()
-        later = poll("new running-time line",
-                     lambda: (lambda lines: lines if lines and lines[1] != running else None)(
-                         program.lines()), 2)
-        self.assertLess(time.monotonic() - read_at, 2)
+        later, waited = next_lines(program, running, 2)
+        self.assertLess(waited, 2)
         self.assertEqual(later[0], start)
         self.assertIn(running_seconds(later[1]) - seconds, (1, 2), (running, later[1]))
 

@@ -15,8 +15,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, RUNNING_LINE, SCREEN, START_LINE,  # noqa: E402
-                             DesktopSession, numbers, poll, running_seconds,
+from desktop_session import (CAPTION, RUNNING_LINE, SCREEN, START_LINE, TIME_SHIFT,  # noqa: E402
+                             DesktopSession, next_lines, numbers, poll, running_seconds,
                              start_instant_candidates, system_uptime)
 
 PROGRAM = None  # set from the command line
@@ -55,13 +55,6 @@ def same_icon(expected, actual):
 
 def digits(text):
     return sum(c.isdigit() for c in text)
-
-
-def near_a_new_digit(lead):
-    """A boot time a little over a day, `lead` seconds before second 10 of a minute, where
-    "9 secondi" becomes "10 secondi"."""
-    target = ((int(system_uptime()) + 86400) // 60 + 1) * 60 + 10
-    return target - lead
 
 
 def ink_span(session, box, path):
@@ -137,11 +130,8 @@ class WindowTest(unittest.TestCase):
         self.assert_start_instant(start, uptime)
 
         # Moves on within two seconds; the start instant line stays as it was.
-        read_at = time.monotonic()
-        later = poll("new running-time line",
-                     lambda: (lambda lines: lines if lines and lines[1] != running else None)(
-                         program.lines()), 2)
-        self.assertLess(time.monotonic() - read_at, 2)
+        later, waited = next_lines(program, running, 2)
+        self.assertLess(waited, 2)
         self.assertEqual(later[0], start)
         self.assertIn(running_seconds(later[1]) - seconds, (1, 2), (running, later[1]))
 
@@ -151,7 +141,8 @@ class WindowTest(unittest.TestCase):
     def test_a_line_that_gains_a_digit_is_drawn_whole(self):
         # The program's clocks reach second 10 of a minute a few seconds after it starts; it
         # gains a digit there each minute, so a late start only waits for the next one.
-        program = self.session.launch([PROGRAM], boot_time=near_a_new_digit(5))
+        program = self.session.launch([sys.executable, TIME_SHIFT, "--or-as-is",
+                                       "--before-new-digit", "5", PROGRAM])
         self.addCleanup(lambda: self.report(program))
         program.wait_window(START_TIMEOUT)
         program.wait_lines(START_TIMEOUT)

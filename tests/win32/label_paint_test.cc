@@ -14,7 +14,7 @@
 //
 // The line gains a digit at second 10 of every minute, so the test sees one within a minute. Its
 // CTest run starts Wine's server with a clock that reaches such a moment a few seconds after the
-// window opens (near_a_new_digit.py).
+// window opens (tests/time_shift.py --before-new-digit).
 namespace velmorin::driver {
 namespace {
 

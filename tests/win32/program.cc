@@ -1,6 +1,7 @@
 #include "tests/win32/program.h"
 
 #include <cstdlib>
+#include <regex>
 #include <stdexcept>
 
 #include "winapi/utf16.h"
@@ -105,6 +106,14 @@ std::string Text(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, static_cast<int>(std::size(text)));
   return ToUtf8(text);
+}
+
+std::optional<long long> ShownSeconds(const std::string& line) {
+  static const std::regex form(R"( Per : (\d+) giorni (\d+) ore (\d+) minuti (\d+) secondi)");
+  std::smatch parts;
+  if (!std::regex_match(line, parts, form)) return std::nullopt;
+  return std::stoll(parts[1]) * 86400 + std::stoll(parts[2]) * 3600 + std::stoll(parts[3]) * 60 +
+         std::stoll(parts[4]);
 }
 
 std::wstring ClassName(HWND window) {

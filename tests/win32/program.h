@@ -41,6 +41,8 @@ class Program {
 };
 
 std::string Text(HWND window);
+// The running time a line shows, in seconds; nothing when the line is not one.
+std::optional<long long> ShownSeconds(const std::string& line);
 std::wstring ClassName(HWND window);
 // The control's rectangle in its parent's client coordinates.
 RECT ClientBounds(HWND control);

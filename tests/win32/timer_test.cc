@@ -3,7 +3,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,14 +24,6 @@ using namespace std::chrono_literals;
 constexpr int kWindows = 10;
 constexpr auto kReadEvery = 80ms;
 constexpr auto kReadFor = 9s;
-
-std::optional<long long> ShownSeconds(const std::string& line) {
-  static const std::regex form(R"( Per : (\d+) giorni (\d+) ore (\d+) minuti (\d+) secondi)");
-  std::smatch parts;
-  if (!std::regex_match(line, parts, form)) return std::nullopt;
-  return std::stoll(parts[1]) * 86400 + std::stoll(parts[2]) * 3600 + std::stoll(parts[3]) * 60 +
-         std::stoll(parts[4]);
-}
 
 // Waits until the tick count stands within 20 ms after `millisecond` of a second. Under Wine it
 // moves in steps of up to 16 ms.

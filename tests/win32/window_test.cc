@@ -18,15 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The running time a line shows, in seconds; nothing when the line is not one.
-std::optional<long long> ShownSeconds(const std::string& line) {
-  static const std::regex form(R"( Per : (\d+) giorni (\d+) ore (\d+) minuti (\d+) secondi)");
-  std::smatch parts;
-  if (!std::regex_match(line, parts, form)) return std::nullopt;
-  return std::stoll(parts[1]) * 86400 + std::stoll(parts[2]) * 3600 + std::stoll(parts[3]) * 60 +
-         std::stoll(parts[4]);
-}
-
 long long SystemSeconds() { return static_cast<long long>(GetTickCount64() / 1000); }
 
 struct Lines {
