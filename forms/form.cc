@@ -71,7 +71,6 @@ void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
   LayOut(scaling, pixels_per_inch, inner);
   peer_->MoveTo(place_);
   peer_->SetIcon();
-  loaded_ = true;
 }
 
 ScreenScaling TForm::ScalingFor(int pixels_per_inch) const {
@@ -149,7 +148,7 @@ Rect TForm::BoundsRect() const {
 }
 
 void TForm::ControlMoved(TControl& control) {
-  if (!loaded_ || laying_out_) return;  // LayOut places everything once it is all known.
+  if (!laid_out_ || laying_out_) return;  // LayOut places everything once it is all known.
   control.Place(offset_);
   UpdateScrollBars(offset_);
 }
@@ -216,7 +215,7 @@ void TForm::FrameChanged(Margins frame) {
 Size TForm::InnerSizeFor(int pixels_per_inch) {
   Size inner = inner_;
   application_.Dispatch([&] {
-    if (loaded_ && pixels_per_inch > 0) {
+    if (laid_out_ && pixels_per_inch > 0) {
       inner = DesignInnerSize(ScalingFor(pixels_per_inch).controls);
     }
   });
@@ -228,7 +227,7 @@ Size TForm::InnerSizeFor(int pixels_per_inch) {
 // and the window keeps the size it was given.
 void TForm::DensityChanged(int pixels_per_inch, Size inner) {
   application_.Dispatch([&] {
-    if (!loaded_ || pixels_per_inch <= 0) return;
+    if (!laid_out_ || pixels_per_inch <= 0) return;
     if (pixels_per_inch == pixels_per_inch_) {
       inner_ = inner;
       UpdateScrollBars(offset_);

@@ -148,7 +148,6 @@ class TForm : public TComponent, private WindowEvents {
   ScrollBar horizontal_;
   ScrollBar vertical_;
   Point offset_;
-  bool loaded_ = false;
   bool laid_out_ = false;
   bool laying_out_ = false;
   bool visible_ = false;
