@@ -6,10 +6,13 @@
 // see a C++ exception: the layer's event sinks catch everything themselves.
 #include "forms/qt/qt_platform.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,11 +93,18 @@ int QtPlatform::PixelsPerInch() const {
   return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
-int QtPlatform::TextHeight(const TFont& font) const { return Metrics(font).height(); }
+int QtPlatform::TextHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
 
 Size QtPlatform::TextExtent(const TFont& font, const std::string& text) const {
-  const QFontMetrics& metrics = Metrics(font);
+  const QFontMetrics metrics(ToQFont(font));
   return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+std::uint64_t QtPlatform::UptimeMs() const {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
 }
 
 Size QtPlatform::VirtualScreenSize() const {
@@ -147,14 +157,5 @@ void QtPlatform::FatalErrorBox(const std::string& caption, const std::string& te
 }
 
 std::string QtPlatform::ModuleName() const { return program_invocation_short_name; }
-
-const QFontMetrics& QtPlatform::Metrics(const TFont& font) const {
-  for (const auto& [key, metrics] : metrics_) {
-    if (key == font) return metrics;
-  }
-  if (metrics_.size() >= 8) metrics_.erase(metrics_.begin());
-  metrics_.emplace_back(font, QFontMetrics(ToQFont(font)));
-  return metrics_.back().second;
-}
 
 }  // namespace velmorin::forms::qt

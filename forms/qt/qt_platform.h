@@ -2,12 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "forms/backend.h"
 
@@ -36,6 +34,8 @@ class QtPlatform final : public Platform {
   int PixelsPerInch() const override;
   int TextHeight(const TFont& font) const override;
   Size TextExtent(const TFont& font, const std::string& text) const override;
+  // CLOCK_BOOTTIME, Linux's uptime clock.
+  std::uint64_t UptimeMs() const override;
   Size VirtualScreenSize() const override;
   Size ScrollBarThickness() const override;
   // Linux has no launch show command.
@@ -54,13 +54,10 @@ class QtPlatform final : public Platform {
   }
 
  private:
-  const QFontMetrics& Metrics(const TFont& font) const;
-
   std::unique_ptr<QApplication> app_;
   SettingsFilter settings_;
   ApplicationEvents* loop_events_ = nullptr;
   bool quit_ = false;
-  mutable std::vector<std::pair<TFont, QFontMetrics>> metrics_;
 };
 
 }  // namespace velmorin::forms::qt
