@@ -213,9 +213,35 @@ class Platform {
   virtual std::optional<std::uintptr_t> CodeAddress(const void* address) const = 0;
 };
 
-// Defined once by each backend folder: the process's platform, made on first use. Where the
-// system offers no display at all, it says so in one line on standard error and ends the program
-// with exit code 1.
-Platform& NativePlatform();
+// Why the backend cannot go on: it could not start on the system's display, or lost it. The
+// backend names the cause; the program words it.
+struct SystemFailure {
+  enum class Cause {
+    NoDisplay,              // nothing names a display to show windows on
+    DisplayNameInvalid,     // the display's name names none
+    NoSuchScreen,           // the display has no screen of that number
+    DisplayUnreachable,     // no server answers there
+    DisplayRefused,         // its server refused the connection; detail: the server's reason
+    DisplayLacksExtension,  // its server lacks an extension the system's toolkit needs
+    OutOfMemory,            // not enough memory to connect to the display
+    DisplayUnusable,        // the system's toolkit could not start there, for a reason unsaid
+    PluginMissing,          // detail: the name of the platform plugin that is not installed
+    PluginFailed,           // detail: the name of the one that could not start, if it was named
+    ConnectionLost,         // the connection to the display broke while the program ran
+  };
+  Cause cause = Cause::NoDisplay;
+  // The display's name as the system gives it (DISPLAY on X11), where the failure concerns one.
+  std::string display;
+  std::string detail;
+  bool operator==(const SystemFailure&) const = default;
+};
+
+// Told of such a failure. It comes from inside the system's own code, where no exception can
+// pass; the backend ends the program with exit code 1 once the report returns.
+using SystemFailureReport = void (*)(const SystemFailure& failure);
+
+// Defined once by each backend folder: the process's platform, made on the first call, which
+// takes the report (without one, the system's own messages stand where the backend cannot go on).
+Platform& NativePlatform(SystemFailureReport report = nullptr);
 
 }  // namespace velmorin::forms

@@ -24,7 +24,9 @@ class SettingsFilter final : public QObject {
 // screens, the loop and the message boxes.
 class QtPlatform final : public Platform {
  public:
-  QtPlatform();
+  // Where Qt cannot start, or the connection to the display breaks, report is told why and the
+  // program ends with exit code 1; without a report, Qt's own messages stand.
+  explicit QtPlatform(SystemFailureReport report);
   ~QtPlatform() override;
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
