@@ -5,7 +5,9 @@ run on one private X desktop and observed from outside in the same way.
     bench_window.py PROGRAM BASELINE [--rounds N] [--idle-seconds S]
 
 Start-up is the time from exec until the window manager has mapped the window and both label
-texts can be read through AT-SPI, the median of N alternating starts of each. Peak memory and
+texts can be read through AT-SPI, the median of N alternating starts of each, every look taken
+2 ms after the last; beside it, how many starts of each were slow (over 1.4 times the bare
+window's median), which a median alone would hide. Peak memory and
 idle CPU come from one more start of each, side by side, with the accessibility bridge off as
 on most desktops: the peak resident set (VmHWM) and the CPU time of all threads over S idle
 seconds (VELMORIN_IDLE_SECONDS, default 60).
@@ -23,12 +25,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 from desktop_session import DesktopSession, Timeout  # noqa: E402
 
 SETTLE_SECONDS = 3  # after the window is up, before idle CPU is counted
+LOOK_INTERVAL = 0.002  # between two looks at the window and its lines
+SLOW = 1.4  # a start slower than this times the bare window's median is a slow one
 
 
 def time_to_lines(session, argv):
     """Seconds from exec until the window is mapped and both lines are readable."""
     program = session.launch(argv)
     deadline = program.started + 60
+    # Found as soon as it is there: a coarser look would round every start up to its step.
+    program.accessible(60, LOOK_INTERVAL)
     while True:
         # Both checks each time round, so that whichever comes last decides.
         if program.lines() and program.windows():
@@ -36,7 +42,7 @@ def time_to_lines(session, argv):
             break
         if time.monotonic() > deadline:
             raise Timeout(f"{argv[0]}: no window with both lines within 60 s")
-        time.sleep(0.002)
+        time.sleep(LOOK_INTERVAL)
     program.press_button()
     if program.wait() != 0:
         raise RuntimeError(f"{argv[0]} ended with exit code {program.process.returncode}:\n"
@@ -111,10 +117,13 @@ def main():
     print(f"{'':28}{'ours':>12}{'bare Qt':>12}{'ratio':>9}   goal")
     print(f"{'start-up to both lines':28}{our_start:>9.1f} ms{bare_start:>9.1f} ms"
           f"{ratio:>9.2f}   ratio <= 1.10 {'met' if ratio <= 1.10 else 'MISSED'}")
+    slow = {p: sum(s * 1000 > SLOW * bare_start for s in starts[p]) for p in (ours, bare)}
+    print(f"{f'slow starts (> {SLOW:g} x bare median)':28}{slow[ours]:>12}{slow[bare]:>12}"
+          f"{'':>9}   at most bare + 1 {'met' if slow[ours] <= slow[bare] + 1 else 'MISSED'}")
     difference = (our_peak - bare_peak) / 1024
     print(f"{'peak memory (VmHWM)':28}{our_peak / 1024:>8.1f} MiB{bare_peak / 1024:>8.1f} MiB"
-          f"{our_peak / bare_peak:>9.2f}   within 2 MiB ({difference:+.2f} MiB) "
-          f"{'met' if difference <= 2 else 'MISSED'}")
+          f"{our_peak / bare_peak:>9.2f}   within 1 MiB ({difference:+.2f} MiB) "
+          f"{'met' if difference <= 1 else 'MISSED'}")
     cpu_ratio = f"{our_cpu / bare_cpu:>9.2f}" if bare_cpu > 0 else f"{'-':>9}"
     print(f"{'idle CPU':28}{our_cpu:>10.3f} %{bare_cpu:>10.3f} %{cpu_ratio}"
           f"   under 0.05 % {'met' if our_cpu < 0.05 else 'MISSED'}")

@@ -105,7 +105,17 @@ void NativeWindow::hideEvent(QHideEvent* /*event*/) { mapped_ = false; }
 // Gone for good: nothing of it can be shown again.
 void NativeWindow::DestroyedByAnotherClient() { events_.Destroyed(); }
 
-Margins NativeWindow::Frame() const { return stated_frame_.value_or(FrameOf(*this)); }
+// The manager usually answers while the program is still laying the window out, long before the
+// loop would deliver the answer: one look at the property then saves showing the window late.
+Margins NativeWindow::Frame() {
+  if (frame_asked_) {
+    if (std::optional<Margins> stated = FrameExtents(*this)) {
+      stated_frame_ = stated;
+      frame_asked_ = false;
+    }
+  }
+  return stated_frame_.value_or(FrameOf(*this));
+}
 
 void NativeWindow::MoveFrameTo(Point outer) {
   // With the window manager's frame known, the inner area goes where it has to be. Without, the
@@ -163,6 +173,9 @@ void NativeWindow::ShowWaiting() {
       showMinimized();
       break;
   }
+  // The request to map goes out now, not when the loop next waits: the window manager takes a
+  // while to frame and map a window, and can start on it while the loop draws.
+  SendRequestsNow();
 }
 
 void NativeWindow::ReportFrame() {

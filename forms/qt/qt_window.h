@@ -22,8 +22,9 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   QWidget* Viewport() const { return viewport_; }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
   // The frame around the inner area as far as it is known now: the window manager's word where
-  // it gave one (before the window is first shown, too), Qt's otherwise.
-  Margins Frame() const;
+  // it gave one (before the window is first shown, too), Qt's otherwise. An answer to the request
+  // for the frame that has come but not been delivered yet is taken now.
+  Margins Frame();
   // Puts the frame's top-left corner at outer.
   void MoveFrameTo(Point outer);
   // Shows the window in state. Where the window manager was asked for its frame and has not

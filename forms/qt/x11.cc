@@ -186,6 +186,10 @@ bool RequestFrameExtents(QWidget& window) {
   return true;
 }
 
+void SendRequestsNow() {
+  if (xcb_connection_t* c = connection.load()) xcb_flush(c);
+}
+
 std::optional<Margins> FrameExtents(const QWidget& window) {
   xcb_connection_t* c = connection.load();
   if (c == nullptr) return std::nullopt;

@@ -36,6 +36,9 @@ bool RequestFrameExtents(QWidget& window);
 // layer's pixels; nothing where it says none.
 std::optional<Margins> FrameExtents(const QWidget& window);
 
+// Sends what Qt has asked of the X server so far at once, rather than when its loop next waits.
+void SendRequestsNow();
+
 // Whether Qt's connection to the X server broke (the server ended or was killed).
 bool X11ConnectionBroken();
 

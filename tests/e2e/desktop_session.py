@@ -310,11 +310,13 @@ class Program:
 
     # AT-SPI: what a screen reader sees.
 
-    def accessible(self, timeout=30):
+    def accessible(self, timeout=30, interval=0.05):
+        """The program's application on the AT-SPI bus, looked for every `interval` seconds
+        until it is there."""
         if self._accessible is None:
             self._accessible = poll("accessible application",
                                     lambda: self.session.atspi.application(self.pid) or
-                                    self._check_alive(), timeout)
+                                    self._check_alive(), timeout, interval)
         return self._accessible
 
     def accessible_nodes(self):

@@ -104,12 +104,15 @@ class WindowTest(unittest.TestCase):
         program = self.launch()
         window = program.wait_window(START_TIMEOUT)
         self.assertEqual(window.title(), CAPTION)
-        # The window carries the clock icon that the desktop entry names in every size the
-        # theme has, each the same as the installed picture.
+        # The window carries the clock icon that the desktop entry names in every size of the
+        # theme that a window is drawn at (up to 64 px), each the same as the installed picture;
+        # the larger ones stay the theme's.
         icons = {(width, height): (width, height, pixels)
                  for width, height, pixels in window.icons()}
         themes = os.path.join(os.path.dirname(PROGRAM), "..", "share", "icons", "hicolor")
-        sizes = sorted(int(d.split("x")[0]) for d in os.listdir(themes) if d != "scalable")
+        theme_sizes = sorted(int(d.split("x")[0]) for d in os.listdir(themes) if d != "scalable")
+        sizes = [size for size in theme_sizes if size <= 64]
+        self.assertGreater(len(theme_sizes), len(sizes), theme_sizes)
         self.assertEqual(sorted(icons), [(size, size) for size in sizes])
         for size in sizes:
             installed = png_pixels(os.path.join(themes, f"{size}x{size}", "apps", "velmorin.png"))
