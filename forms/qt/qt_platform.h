@@ -37,6 +37,7 @@ class QtPlatform final : public Platform {
   int TextHeight(const TFont& font) const override;
   Size TextExtent(const TFont& font, const std::string& text) const override;
   Size VirtualScreenSize() const override;
+  void SubstituteFont(const std::string& family, const std::string& substitute) override;
   Size ScrollBarThickness() const override;
   // Linux has no launch show command.
   LaunchShow LaunchShowCommand() const override { return LaunchShow::Normal; }
