@@ -25,6 +25,7 @@ IN_ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
 ROOT = None  # set from the command line
 PROGRAM = "/usr/bin/velmorin"
 
+LINE_HEIGHT = 17
 START_TIMEOUT = 60
 EXIT_TIMEOUT = 30
 
@@ -70,7 +71,13 @@ class InstalledWindowTest(unittest.TestCase):
                 later, _ = next_lines(program, running, 3)
                 self.assertEqual(later[0], start)
 
-                # Drawn in the root's own copies of the faces its package depends on.
+                # Each line one line of bold 16-pixel Liberation Sans high, in the root's own
+                # copies of the faces its package depends on.
+                Atspi = session.atspi.Atspi
+                heights = [node.get_extents(Atspi.CoordType.SCREEN).height
+                           for role, _, node in program.accessible_nodes()
+                           if role == Atspi.Role.LABEL]
+                self.assertEqual(heights, [LINE_HEIGHT, LINE_HEIGHT])
                 fonts = mapped_fonts(program.pid)
                 root_fonts = os.path.join(os.path.realpath(ROOT), "usr", "share", "fonts", "")
                 self.assertTrue(all(path.startswith(root_fonts) for path in fonts), fonts)
