@@ -21,7 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "Debian roots: skipped (chroot and mounts need root)"
   exit 0
 fi
-scripts/install-deps.sh
+[ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
 deb=$(realpath "${1:-$(scripts/build-deb.sh)}")
 cache=build/debian-roots
 work=$cache/work

@@ -117,7 +117,7 @@ command=$(sed -n 's/^Exec=//p' /usr/share/applications/velmorin.desktop)
 program=$(command -v "$command") || fail "the menu entry's command $command is not on PATH"
 
 echo "== Start $program on a virtual display"
-/usr/bin/python3 -B tests/e2e/desktop_session.py show "$program" \
+/usr/bin/python3 -B tests/e2e/show.py "$program" \
   --screenshot "$unpacked/installed.png"
 
 echo "== Purge"

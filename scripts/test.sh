@@ -6,6 +6,7 @@
 . "$(dirname "$0")/common.sh"
 
 scripts/install-deps.sh
+export VELMORIN_DEPENDENCIES_INSTALLED=1
 scripts/make-locales.sh build/locales
 
 echo "== Layout: clang-format"

@@ -36,7 +36,7 @@ TEST_F(VelmorinTest, ShowsBothLinesTicksAndEndsWithZeroWhenItCloses) {
               std::vector<std::string>{" Per : 1 giorni 2 ore 3 minuti 4 secondi"});
     EXPECT_EQ(window.focused, window.Control(2));
     EXPECT_TRUE(platform.Timer().armed);
-    EXPECT_EQ(platform.Timer().interval, 1000u);
+    EXPECT_EQ(ui::UptimeForm->Timer->Interval(), 1000u);
 
     // A tick replaces the running-time line only, from the readings of that moment.
     readings.since_start += 1s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -121,6 +122,7 @@ class FakeWindow : public WindowPeer {
 
   // Events, as the system would deliver them.
   void RequestClose() { events_.CloseRequested(); }
+  void DestroyByAnotherProgram() { events_.Destroyed(); }
   void Resize(Size new_inner) {
     inner = new_inner;
     events_.Resized(new_inner);
@@ -197,30 +199,35 @@ inline void FakeControl::Bounds(const Rect& new_bounds) {
 
 inline void FakeControl::Focus() { window_.focused = this; }
 
+// A one-shot timer: it ticks when a test says so, and is then no longer armed.
 class FakeTimer : public TimerPeer {
  public:
-  FakeTimer(TimerEvents& events, bool refuse, std::vector<FakeTimer*>& registry)
-      : events_(events), refuse_(refuse), registry_(registry) {
+  FakeTimer(TimerEvents& events, bool refuse_arming, std::vector<FakeTimer*>& registry)
+      : refuse(refuse_arming), events_(events), registry_(registry) {
     registry_.push_back(this);
   }
   ~FakeTimer() override { std::erase(registry_, this); }
 
-  bool Start(unsigned interval_ms) override {
-    if (refuse_) return false;
-    armed = true;
-    interval = interval_ms;
-    return true;
+  bool Start(unsigned wait_ms) override {
+    armed = !refuse;
+    if (armed) waits.push_back(wait_ms);
+    return armed;
   }
   void Stop() override { armed = false; }
 
-  void Tick() { events_.Tick(); }
+  void Tick() {
+    armed = false;
+    events_.Tick();
+  }
 
+  // Whether the system refuses to arm it (a test may change it at any time).
+  bool refuse;
   bool armed = false;
-  unsigned interval = 0;
+  // Every wait it was armed for, in order.
+  std::vector<unsigned> waits;
 
  private:
   TimerEvents& events_;
-  bool refuse_;
   std::vector<FakeTimer*>& registry_;
 };
 
@@ -245,6 +252,7 @@ class FakePlatform : public Platform {
   Size TextExtent(const TFont& font, const std::string& text) const override {
     return {FakeTextWidth(font, text), TextHeight(font)};
   }
+  std::uint64_t UptimeMs() const override { return uptime_ms; }
   Size VirtualScreenSize() const override { return virtual_screen; }
   void SubstituteFont(const std::string& family, const std::string& substitute) override {
     font_substitutes[family] = substitute;
@@ -286,6 +294,7 @@ class FakePlatform : public Platform {
   int pixels_per_inch = 96;
   std::optional<int> window_pixels_per_inch;  // the screen new windows open on, where it differs
   std::function<int(const TFont&)> text_height = [](const TFont& font) { return font.height + 2; };
+  std::uint64_t uptime_ms = 0;
   Size virtual_screen{1920, 1080};
   Size scroll_bar_thickness{17, 17};
   LaunchShow launch_show = LaunchShow::Normal;
