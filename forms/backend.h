@@ -186,6 +186,10 @@ class Platform {
   virtual std::uint64_t UptimeMs() const = 0;
   // Size of the virtual screen spanning all monitors.
   virtual Size VirtualScreenSize() const = 0;
+  // From now on, text in the font family `family` is drawn in `substitute` wherever the system
+  // lacks `family`. Told before any text is measured. A system that finds its own stand-in for a
+  // missing family (Windows' font mapper) may keep to that.
+  virtual void SubstituteFont(const std::string& /*family*/, const std::string& /*substitute*/) {}
   // Width of a vertical scroll bar (width) and height of a horizontal one (height).
   virtual Size ScrollBarThickness() const = 0;
 

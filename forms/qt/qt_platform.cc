@@ -105,6 +105,12 @@ Size QtPlatform::VirtualScreenSize() const {
   return {size.width(), size.height()};
 }
 
+// Qt tries the substitute only where fontconfig has no face of the family itself, and before
+// fontconfig's own stand-in for it, which depends on whatever else is installed.
+void QtPlatform::SubstituteFont(const std::string& family, const std::string& substitute) {
+  QFont::insertSubstitution(ToQString(family), ToQString(substitute));
+}
+
 Size QtPlatform::ScrollBarThickness() const {
   const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   return {extent, extent};

@@ -39,6 +39,7 @@ class QtPlatform final : public Platform {
   // CLOCK_BOOTTIME, Linux's uptime clock.
   std::uint64_t UptimeMs() const override;
   Size VirtualScreenSize() const override;
+  void SubstituteFont(const std::string& family, const std::string& substitute) override;
   Size ScrollBarThickness() const override;
   // Linux has no launch show command.
   LaunchShow LaunchShowCommand() const override { return LaunchShow::Normal; }

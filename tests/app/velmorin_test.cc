@@ -72,5 +72,26 @@ TEST_F(VelmorinTest, ARefusedTimerEndsTheStartUpWithTheFailureBoxAndOne) {
   EXPECT_EQ(ui::UptimeForm, nullptr);
 }
 
+// Every font the window is drawn in is told its stand-in before the first text is measured in it:
+// told later, the text would have been laid out in whatever the system picked on its own.
+TEST_F(VelmorinTest, EveryFontOfTheWindowHasItsStandInBeforeAnyTextIsMeasured) {
+  std::vector<std::string> measured_without;
+  platform.text_height = [&](const forms::TFont& font) {
+    if (!platform.font_substitutes.contains(font.name)) measured_without.push_back(font.name);
+    return font.height + 2;
+  };
+  std::vector<std::string> drawn_in;
+  platform.Post([&] {
+    forms::fake::FakeWindow& window = platform.Window();
+    for (const forms::fake::FakeControl* control : window.controls) {
+      drawn_in.push_back(control->font.name);
+    }
+    window.Control(2)->Click();
+  });
+  EXPECT_EQ(Velmorin(platform, readings), 0);
+  EXPECT_EQ(drawn_in, (std::vector<std::string>{"Arial", "Arial", "MS Sans Serif"}));
+  EXPECT_EQ(measured_without, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace velmorin

@@ -31,6 +31,9 @@ TIME_SHIFT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file
                           "time_shift.py")
 SKIPPED = 77
 CAPTION = "Velmorin...."
+# The window's inner area at 96 dpi, in the faces its package depends on (DejaVu Sans for its
+# "MS Sans Serif" at 11 px: 13 px high, as the window was laid out for).
+INNER_SIZE = (377, 91)
 BUTTON = "Chiudi"
 START_LINE = re.compile(r"^ Acceso il :  (?P<date>.+)  alle\.\.\.:  (?P<time>.+)$")
 RUNNING_LINE = re.compile(
@@ -95,6 +98,14 @@ def numbers(text):
 def system_uptime():
     with open("/proc/uptime") as f:
         return float(f.read().split()[0])
+
+
+def mapped_fonts(pid):
+    """The font files that process `pid` has mapped: the faces it draws in, as FreeType opens
+    them, whichever family names it asked for."""
+    with open(f"/proc/{pid}/maps") as f:
+        paths = {line.split(None, 5)[5].strip() for line in f if len(line.split(None, 5)) == 6}
+    return sorted(p for p in paths if re.search(r"\.(ttf|otf|pfb|pcf(\.gz)?)$", p, re.I))
 
 
 class _Helper:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -253,6 +254,9 @@ class FakePlatform : public Platform {
   }
   std::uint64_t UptimeMs() const override { return uptime_ms; }
   Size VirtualScreenSize() const override { return virtual_screen; }
+  void SubstituteFont(const std::string& family, const std::string& substitute) override {
+    font_substitutes[family] = substitute;
+  }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
   LaunchShow LaunchShowCommand() const override { return launch_show; }
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
@@ -301,6 +305,7 @@ class FakePlatform : public Platform {
   std::vector<FakeWindow*> windows;
   std::vector<FakeTimer*> timers;
   std::string application_title;
+  std::map<std::string, std::string> font_substitutes;
   bool application_minimized = false;
   std::deque<std::function<void()>> posted;
   ApplicationEvents* application_events = nullptr;
