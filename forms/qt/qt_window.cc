@@ -93,10 +93,9 @@ void NativeWindow::FrameExtentsChanged() {
 void NativeWindow::Mapped() {
   mapped_ = true;
   const std::optional<Point> wanted = std::exchange(place_until_mapped_, std::nullopt);
-  if (wanted && stated_frame_) {
-    const QRect inner(wanted->x + stated_frame_->left, wanted->y + stated_frame_->top, width(),
-                      height());
-    if (geometry() != inner) setGeometry(inner);
+  QWindow* native = windowHandle();
+  if (wanted && native != nullptr && native->framePosition() != QPoint(wanted->x, wanted->y)) {
+    native->setFramePosition({wanted->x, wanted->y});
   }
 }
 
@@ -118,17 +117,15 @@ Margins NativeWindow::Frame() {
 }
 
 void NativeWindow::MoveFrameTo(Point outer) {
-  // With the window manager's frame known, the inner area goes where it has to be. Without, the
-  // window manager is asked to put its frame, whatever it turns out to be, at outer: QWidget::move
-  // does that only until the native window exists, and afterwards places the inner area there,
-  // the title bar above the screen when outer is its top.
-  if (stated_frame_) {
-    setGeometry(outer.x + stated_frame_->left, outer.y + stated_frame_->top, width(), height());
+  // The window manager is asked to put its frame, whatever it is, at outer: the window's gravity
+  // is north-west (it was first placed by its frame), so the manager takes the position asked for
+  // as the frame's, framed or not yet. Placing the inner area instead would need the frame as Qt
+  // knows it, which Qt does not until the manager has framed the window: a window placed while
+  // the manager was busy would end up a frame's thickness off.
+  if (QWindow* native = windowHandle()) {
+    native->setFramePosition({outer.x, outer.y});
   } else {
     move(outer.x, outer.y);
-    if (QWindow* native = windowHandle(); native != nullptr && !isVisible()) {
-      native->setFramePosition({outer.x, outer.y});
-    }
   }
   place_until_mapped_.reset();
   if (!mapped_) place_until_mapped_ = outer;

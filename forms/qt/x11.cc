@@ -200,8 +200,11 @@ std::optional<Margins> FrameExtents(const QWidget& window) {
   const qreal ratio =
       window.windowHandle() != nullptr ? window.windowHandle()->devicePixelRatio() : 1.0;
   const auto scaled = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
-  // Left, right, top, bottom.
-  return Margins{scaled(v[0]), scaled(v[2]), scaled(v[1]), scaled(v[3])};
+  // Left, right, top, bottom. Each pair rounded as a whole, so that the frame adds to the window's
+  // size what it adds on the screen: two half pixels make one, not two.
+  const int left = scaled(v[0]);
+  const int top = scaled(v[2]);
+  return Margins{left, top, scaled(v[0] + v[1]) - left, scaled(v[2] + v[3]) - top};
 }
 
 bool X11ConnectionBroken() {
