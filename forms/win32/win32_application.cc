@@ -1,5 +1,7 @@
 #include "forms/win32/win32_application.h"
 
+#include <map>
+
 #include "winapi/utf16.h"
 
 namespace velmorin::forms::win32 {
@@ -7,9 +9,16 @@ namespace velmorin::forms::win32 {
 constexpr wchar_t kApplicationClass[] = L"FormApplication";
 constexpr int kIconResource = 1;  // the resource script's ICON
 
+// Each size is an icon of its own, drawn from the resource at that size: a shared load would hand
+// back the first size loaded whatever size is asked. The classes keep them for the process's life.
 HICON ApplicationIcon(int size) {
-  return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                       size, size, LR_DEFAULTCOLOR | LR_SHARED));
+  static std::map<int, HICON> loaded;
+  const auto [icon, first] = loaded.try_emplace(size, nullptr);
+  if (first) {
+    icon->second = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kIconResource),
+                                                 IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  }
+  return icon->second;
 }
 
 void RegisterTopLevelClass(const wchar_t* name, WNDPROC procedure) {

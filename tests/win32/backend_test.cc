@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,33 @@ TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
   EXPECT_GT(frame.top, frame.bottom) << "the caption is part of the frame";
   // Setting the size is the layer's own doing, not a resize to report back.
   EXPECT_TRUE(events.sizes.empty());
+}
+
+// The width and height of an icon's picture.
+std::pair<LONG, LONG> IconSize(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  BITMAP picture{};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof picture, &picture);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return {picture.bmWidth, picture.bmHeight};
+}
+
+// The caption, Alt+Tab and the task bar each take the size they show, from the one 32-pixel icon.
+TEST(Win32Backend, EveryWindowCarriesTheIconAtEachSizeTheSystemShows) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  for (const wchar_t* window_class : {L"FormWindow", L"FormApplication"}) {
+    const HWND handle = OwnWindows(window_class).back();
+    for (const auto& [index, metric] : {std::pair{GCLP_HICON, SM_CXICON},
+                                        std::pair{GCLP_HICONSM, SM_CXSMICON}}) {
+      const int size = GetSystemMetrics(metric);
+      EXPECT_EQ(IconSize(reinterpret_cast<HICON>(GetClassLongPtrW(handle, index))),
+                (std::pair<LONG, LONG>(size, size)))
+          << winapi::ToUtf8(window_class) << " at " << size << " px";
+    }
+  }
 }
 
 TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
