@@ -18,6 +18,7 @@ Win32Window::Win32Window(WindowEvents& events, ApplicationWindow& application, F
   // Created hidden; the layer sizes, places and shows it.
   CreateWindowExW(0, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                   application_.Handle(), nullptr, Instance(), this);
+  if (handle_ != nullptr) application_.AddForm(handle_);
 }
 
 void Win32Window::SetCaption(const std::string& caption) {
@@ -78,6 +79,13 @@ void Win32Window::SetRestoredSize(Size outer) {
 }
 
 void Win32Window::Show(WindowState state) {
+  if (!shown_) {
+    shown_ = true;
+    // As the system's own dialogs do: the focus rectangle and the access keys' underlines are shown
+    // or hidden as the user's setting and the last input (keyboard or mouse) have it.
+    SendMessageW(handle_, WM_CHANGEUISTATE,
+                 MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
   switch (state) {
     case WindowState::Normal:
       ShowWindow(handle_, IsWindowVisible(handle_) ? SW_RESTORE : SW_SHOWNORMAL);
@@ -114,11 +122,11 @@ void Win32Window::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& ve
 }
 
 std::unique_ptr<LabelPeer> Win32Window::CreateLabel() {
-  return std::make_unique<Win32Label>(handle_, fonts_);
+  return std::make_unique<Win32Label>(handle_, fonts_, application_);
 }
 
 std::unique_ptr<ButtonPeer> Win32Window::CreateButton(ButtonEvents& events) {
-  return std::make_unique<Win32Button>(handle_, events, fonts_);
+  return std::make_unique<Win32Button>(handle_, events, fonts_, application_);
 }
 
 std::optional<Size> Win32Window::ScrollBarThickness() const {
@@ -159,6 +167,9 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnClose();
     case WM_SIZE:
       return self->OnSize(w);
+    case WM_MOVE:
+      self->application_.FormMoved(handle);
+      return 0;
     case WM_HSCROLL:
       return self->OnScroll(Orientation::Horizontal, LOWORD(w));
     case WM_VSCROLL:
@@ -175,9 +186,12 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnDpiChanged(w, l);
     case WM_SETTINGCHANGE:
       return self->OnSettingChange(message, w, l);
+    case WM_SYSCOLORCHANGE:
+      return self->OnSystemColorChange();
     case WM_SYSCOMMAND:
       return self->OnSystemCommand(w, l);
     case WM_NCDESTROY:
+      self->application_.RemoveForm(handle);
       SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
       self->handle_ = nullptr;
       return DefWindowProcW(handle, message, w, l);
@@ -190,8 +204,16 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
   }
 }
 
+// Minimised some other way than by its minimise box (another program, Win+Down, a tool that
+// arranges windows), the form would stay a minimised owned window, with no task-bar button of its
+// own to come back from: the application is minimised instead, as the box does.
 LRESULT Win32Window::OnSize(WPARAM kind) {
-  if (kind != SIZE_MINIMIZED) ReportSize();
+  if (kind == SIZE_MINIMIZED) {
+    application_.Minimize();
+  } else {
+    ReportSize();
+    application_.PictureChanged();
+  }
   return 0;
 }
 
@@ -297,6 +319,16 @@ LRESULT Win32Window::OnSystemCommand(WPARAM w, LPARAM l) {
     return 0;
   }
   return DefWindowProcW(handle_, WM_SYSCOMMAND, w, l);
+}
+
+// Top-level windows hear of new system colours; the common controls ask to be told too.
+LRESULT Win32Window::OnSystemColorChange() {
+  for (HWND child = GetWindow(handle_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  }
+  application_.PictureChanged();
+  return 0;
 }
 
 LRESULT Win32Window::OnSettingChange(UINT message, WPARAM w, LPARAM l) {

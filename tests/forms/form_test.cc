@@ -316,6 +316,8 @@ TEST_F(FormTest, OnlyPlainEnterAndSpacePressTheButton) {
            Case{Key::Enter, {.shift = true}, false},
            Case{Key::Enter, {.control = true}, false},
            Case{Key::Enter, {.alt = true}, false},
+           Case{Key::Space, {.alt = true}, false},
+           Case{Key::Space, {.shift = true, .alt = true}, false},
            Case{Key::Other, {}, false},
        }) {
     EXPECT_EQ(ButtonPeer().Key(c.key, c.modifiers), c.presses);

@@ -105,7 +105,8 @@ TEST(Compatibility, EachWindowsFindsAPerMonitorAwarenessItKnows) {
   };
   const System systems[] = {
       {"Windows 10 1607", {"unaware", "system", "permonitor"}, "PerMonitor"},
-      {"Windows 10 1703 and later", {"unaware", "system", "permonitor", "permonitorv2"},
+      {"Windows 10 1703 and later",
+       {"unaware", "system", "permonitor", "permonitorv2"},
        "PerMonitorV2"},
   };
   for (const System& system : systems) {
