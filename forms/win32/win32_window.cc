@@ -188,6 +188,8 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnSettingChange(message, w, l);
     case WM_SYSCOLORCHANGE:
       return self->OnSystemColorChange();
+    case WM_PRINT:
+      return self->OnPrint(reinterpret_cast<HDC>(w), l);
     case WM_SYSCOMMAND:
       return self->OnSystemCommand(w, l);
     case WM_NCDESTROY:
@@ -328,6 +330,52 @@ LRESULT Win32Window::OnSystemColorChange() {
     SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
   }
   application_.PictureChanged();
+  return 0;
+}
+
+// The form drawn into a device context (PrintWindow: the task bar's pictures). The controls are
+// drawn here rather than left to DefWindowProc, which Wine's does not do (PRF_CHILDREN): each one
+// by itself at the top-left corner of a picture of its own, over the face already drawn where it
+// lies, since some clip what they draw to their place as if nothing had moved the origin.
+LRESULT Win32Window::OnPrint(HDC dc, LPARAM what) {
+  DefWindowProcW(handle_, WM_PRINT, reinterpret_cast<WPARAM>(dc), what & ~PRF_CHILDREN);
+  if ((what & PRF_CHILDREN) == 0 || ((what & PRF_CHECKVISIBLE) != 0 && !IsWindowVisible(handle_))) {
+    return 0;
+  }
+  // Where the inner area lies in the picture.
+  POINT inner{0, 0};
+  if ((what & PRF_NONCLIENT) != 0) {
+    RECT outer;
+    GetWindowRect(handle_, &outer);
+    ClientToScreen(handle_, &inner);
+    inner = {inner.x - outer.left, inner.y - outer.top};
+  }
+  RECT client;
+  GetClientRect(handle_, &client);
+  HDC own = CreateCompatibleDC(dc);
+  // The last child in stacking order lies lowest: drawn first.
+  for (HWND child = GetWindow(GetWindow(handle_, GW_CHILD), GW_HWNDLAST); child != nullptr;
+       child = GetWindow(child, GW_HWNDPREV)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&place), 2);
+    RECT shown;
+    // Its own style: a hidden form's controls are not visible, but they are shown in it.
+    const bool shown_in_form = (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!shown_in_form || !IntersectRect(&shown, &place, &client)) continue;
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    HBITMAP picture = CreateCompatibleBitmap(dc, width, height);
+    const HGDIOBJ old = SelectObject(own, picture);
+    BitBlt(own, 0, 0, width, height, dc, inner.x + place.left, inner.y + place.top, SRCCOPY);
+    SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(own),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    BitBlt(dc, inner.x + shown.left, inner.y + shown.top, shown.right - shown.left,
+           shown.bottom - shown.top, own, shown.left - place.left, shown.top - place.top, SRCCOPY);
+    SelectObject(own, old);
+    DeleteObject(picture);
+  }
+  DeleteDC(own);
   return 0;
 }
 

@@ -72,6 +72,7 @@ class Win32Window final : public WindowPeer {
   LRESULT OnDpiChanged(WPARAM w, LPARAM l);
   LRESULT OnSettingChange(UINT message, WPARAM w, LPARAM l);
   LRESULT OnSystemColorChange();
+  LRESULT OnPrint(HDC dc, LPARAM what);
   LRESULT OnSystemCommand(WPARAM w, LPARAM l);
 
   WindowEvents& events_;
