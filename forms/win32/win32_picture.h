@@ -31,10 +31,11 @@ class Picture {
   DWORD* pixels_ = nullptr;
 };
 
-// The largest size of picture's aspect within bounds, never larger than picture itself.
+// The largest size of picture's proportions within bounds, never larger than picture itself.
 Size FittedWithin(Size picture, Size bounds);
 
-// The form's client area as it draws it now, scaled down to fit within bounds with its aspect kept.
+// The form's client area as it draws it now, scaled down to fit within bounds, its proportions
+// kept.
 Picture ClientPicture(HWND form, Size bounds);
 // The whole form, frame included, at its own size.
 Picture WindowPicture(HWND form);

@@ -239,9 +239,9 @@ TEST_F(TaskbarThumbnail, TheEntryAsksForPicturesOfItsOwnAndNothingMoreUntilAsked
   EXPECT_TRUE(recorder_.Calls(DwmCall::Thumbnail, entry_).empty());
 }
 
-// Within each size Windows gives, as large as it allows with the window's aspect, never enlarged;
-// at full size the pixels are the screen's, the lines' ink where the labels are and the face
-// elsewhere; scaled, they are the screen's scaled.
+// Within each size Windows gives, as large as it allows in the window's proportions, never
+// enlarged; at full size the pixels are the screen's, the lines' ink where the labels are and the
+// face elsewhere; scaled, they are the screen's scaled.
 TEST_F(TaskbarThumbnail, IsTheWindowsInnerAreaWithinEachSizeWindowsGives) {
   const RECT client = ClientArea(Form());
   struct Limit {
@@ -258,7 +258,7 @@ TEST_F(TaskbarThumbnail, IsTheWindowsInnerAreaWithinEachSizeWindowsGives) {
     const int height = handed->record.height;
     EXPECT_LE(width, std::min<int>(limit.width, client.right));
     EXPECT_LE(height, std::min<int>(limit.height, client.bottom));
-    // One side reaches its limit (or the window's own size); the other keeps the aspect.
+    // One side reaches its limit (or the window's own size); the other keeps the proportions.
     EXPECT_TRUE(width == std::min<int>(limit.width, client.right) ||
                 height == std::min<int>(limit.height, client.bottom));
     EXPECT_NEAR(static_cast<double>(width) / height,
