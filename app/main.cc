@@ -1,7 +1,9 @@
+#include "app/start_up.h"
 #include "app/velmorin.h"
 #include "readings/readings.h"
 
 // The command line changes nothing, so it is not even looked at.
 int main() {
-  return velmorin::Velmorin(velmorin::forms::NativePlatform(), velmorin::readings::Present());
+  velmorin::forms::Platform& platform = velmorin::StartUp();
+  return velmorin::Velmorin(platform, velmorin::readings::Present());
 }

@@ -1,5 +1,6 @@
 #include "app/velmorin.h"
 
+#include "app/fonts.h"
 #include "forms/application.h"
 #include "ui/main_form.h"
 
@@ -7,6 +8,7 @@ namespace velmorin {
 
 int Velmorin(forms::Platform& platform, uptime::Readings& readings) {
   return forms::RunProgram(platform, [&platform, &readings] {
+    SubstituteMissingFonts(platform);
     forms::TApplication Application(platform);
     Application.SetTitle("Velmorin");
     Application.SetOnSettingChange(

@@ -30,10 +30,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from the binary itself; the window's fonts ("Arial" and "MS Sans Serif"
-# resolve to their metric-compatible Liberation faces) are not a library dependency.
+# The libraries come from the binary itself; the faces the program draws the window's fonts in
+# ("MS Sans Serif" in DejaVu Sans, "Arial" in Liberation Sans: app/fonts.cc) are not a library
+# dependency.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation")
 # Qt's Wayland platform plugin, for running natively on Wayland; the X11 one comes with
 # libqt6gui6, which the program depends on already.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

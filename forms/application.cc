@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "forms/exceptions.h"
-#include "forms/layout.h"
 
 namespace velmorin::forms {
 
@@ -75,6 +74,11 @@ void TApplication::Restored() {
       main_form_->ShowState(WindowState::Normal);
     }
   });
+}
+
+std::string WithFullStop(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
 }
 
 std::string StartupFailureText(const Platform& platform, const std::exception& failure) {

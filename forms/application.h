@@ -79,4 +79,8 @@ int RunProgram(Platform& platform, const std::function<void()>& program);
 // The text of that box for a failure.
 std::string StartupFailureText(const Platform& platform, const std::exception& failure);
 
+// The text of the application's error box for a failure's message: a full stop is added when its
+// last byte sorts after '.'.
+std::string WithFullStop(std::string message);
+
 }  // namespace velmorin::forms

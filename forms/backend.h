@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "forms/geometry.h"
+
 // What a native backend (Qt, Win32) provides to the form layer. The backend only creates native
 // peers, draws them where it is told, measures text, describes the screen and delivers events;
 // every rule about layout, scaling, scrolling, keys, showing and errors lives in the shared layer.
@@ -12,37 +14,6 @@
 // Coordinates are in the backend's own pixels: physical pixels on Win32, Qt's device-independent
 // pixels on Qt. Text is UTF-8. Event calls into the shared layer never throw.
 namespace velmorin::forms {
-
-struct Point {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  bool operator==(const Size&) const = default;
-};
-
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  int Right() const { return left + width; }
-  int Bottom() const { return top + height; }
-  bool operator==(const Rect&) const = default;
-};
-
-// Thickness of a window's frame around its inner area.
-struct Margins {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool operator==(const Margins&) const = default;
-};
 
 enum class FontStyle { Regular, Bold };
 
@@ -91,6 +62,9 @@ class WindowEvents {
   virtual void Resized(Size inner) = 0;
   // The user moved a scroll bar; position is what the bar asks for, the layer clamps it.
   virtual void Scrolled(Orientation orientation, int position) = 0;
+  // Another program destroyed the window: nothing of it can be shown again. The layer closes the
+  // form.
+  virtual void Destroyed() = 0;
   // The window became the active window; the layer gives the focus to its control.
   virtual void Activated() = 0;
   // The frame became known or changed (where a window manager adds it after the first show).
@@ -187,12 +161,12 @@ class WindowPeer {
   virtual std::optional<Size> ScrollBarThickness() const { return std::nullopt; }
 };
 
-// A repeating system timer.
+// A one-shot system timer on the loop's thread: the layer arms it again for each tick.
 class TimerPeer {
  public:
   virtual ~TimerPeer() = default;
-  // Arms (or re-arms) the timer; false when the system refuses it.
-  virtual bool Start(unsigned interval_ms) = 0;
+  // Arms (or re-arms) the timer to tick once, wait_ms from now; false when the system refuses it.
+  virtual bool Start(unsigned wait_ms) = 0;
   virtual void Stop() = 0;
 };
 
@@ -210,8 +184,14 @@ class Platform {
   virtual int TextHeight(const TFont& font) const = 0;
   // Width and height of the text drawn on one line in the font.
   virtual Size TextExtent(const TFont& font, const std::string& text) const = 0;
+  // The system's uptime clock: milliseconds since the system started, sleep included.
+  virtual std::uint64_t UptimeMs() const = 0;
   // Size of the virtual screen spanning all monitors.
   virtual Size VirtualScreenSize() const = 0;
+  // From now on, text in the font family `family` is drawn in `substitute` wherever the system
+  // lacks `family`. Told before any text is measured. A system that finds its own stand-in for a
+  // missing family (Windows' font mapper) may keep to that.
+  virtual void SubstituteFont(const std::string& /*family*/, const std::string& /*substitute*/) {}
   // Width of a vertical scroll bar (width) and height of a horizontal one (height).
   virtual Size ScrollBarThickness() const = 0;
 
@@ -239,9 +219,35 @@ class Platform {
   virtual std::optional<std::uintptr_t> CodeAddress(const void* address) const = 0;
 };
 
-// Defined once by each backend folder: the process's platform, made on first use. Where the
-// system offers no display at all, it says so in one line on standard error and ends the program
-// with exit code 1.
-Platform& NativePlatform();
+// Why the backend cannot go on: it could not start on the system's display, or lost it. The
+// backend names the cause; the program words it.
+struct SystemFailure {
+  enum class Cause {
+    NoDisplay,              // nothing names a display to show windows on
+    DisplayNameInvalid,     // the display's name names none
+    NoSuchScreen,           // the display has no screen of that number
+    DisplayUnreachable,     // no server answers there
+    DisplayRefused,         // its server refused the connection; detail: the server's reason
+    DisplayLacksExtension,  // its server lacks an extension the system's toolkit needs
+    OutOfMemory,            // not enough memory to connect to the display
+    DisplayUnusable,        // the system's toolkit could not start there, for a reason unsaid
+    PluginMissing,          // detail: the name of the platform plugin that is not installed
+    PluginFailed,           // detail: the name of the one that could not start, if it was named
+    ConnectionLost,         // the connection to the display broke while the program ran
+  };
+  Cause cause = Cause::NoDisplay;
+  // The display's name as the system gives it (DISPLAY on X11), where the failure concerns one.
+  std::string display;
+  std::string detail;
+  bool operator==(const SystemFailure&) const = default;
+};
+
+// Told of such a failure. It comes from inside the system's own code, where no exception can
+// pass; the backend ends the program with exit code 1 once the report returns.
+using SystemFailureReport = void (*)(const SystemFailure& failure);
+
+// Defined once by each backend folder: the process's platform, made on the first call, which
+// takes the report (without one, the system's own messages stand where the backend cannot go on).
+Platform& NativePlatform(SystemFailureReport report = nullptr);
 
 }  // namespace velmorin::forms

@@ -1,10 +1,12 @@
 #include "forms/controls.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "forms/application.h"
 #include "forms/exceptions.h"
 #include "forms/form.h"
+#include "forms/tick_schedule.h"
 
 namespace velmorin::forms {
 
@@ -17,7 +19,7 @@ void TControl::SetBounds(const Rect& bounds) {
   ApplyBounds(bounds);
 }
 
-bool TControl::Recording() const { return !parent_.LaidOut(); }
+bool TControl::FormLaidOut() const { return parent_.LaidOut(); }
 
 void TControl::ApplyBounds(const Rect& bounds) {
   bounds_ = bounds;
@@ -57,7 +59,7 @@ void TControl::SetFont(TFont font) {
 
 void TControl::ApplyFont(TFont font) {
   font_ = std::move(font);
-  if (Recording() || peer_font_ == font_) return;
+  if (!FormLaidOut() || peer_font_ == font_) return;
   peer_->SetFont(font_);
   peer_font_ = font_;
   Refit(Fitted());
@@ -148,14 +150,25 @@ void TTimer::UpdateTimer() {
     peer_->Stop();
     armed_ = false;
   }
-  if (interval_ == 0 || !enabled_ || !on_timer_) return;
-  if (!peer_->Start(interval_)) throw EOutOfResources("Not enough timers available");
-  armed_ = true;
+  if (Wanted() && !Arm(true)) throw EOutOfResources("Not enough timers available");
 }
 
+bool TTimer::Arm(bool first) {
+  const std::uint64_t wait = WholeSeconds(interval_)
+                                 ? NextTickWait(form_.Backend().UptimeMs(), interval_, first)
+                                 : interval_;
+  armed_ = peer_->Start(static_cast<unsigned>(wait));
+  return armed_;
+}
+
+// Armed again before the handler runs: a handler that stops or restarts the timer has the last
+// word. A timer the system refuses to arm again is reported once the handler has run.
 void TTimer::Tick() {
+  armed_ = false;
   form_.Application().Dispatch([this] {
+    if (Wanted()) Arm(false);
     if (on_timer_) on_timer_(this);
+    if (!armed_ && Wanted()) throw EOutOfResources("Not enough timers available");
   });
 }
 

@@ -46,10 +46,10 @@ class TControl : public TComponent {
   void UseParentFont() { parent_font_ = true; }
 
  private:
-  // While its form is being read, a control only keeps what it is given: its font reaches the
-  // peer and its size is fitted when the form is laid out, once everything is known.
-  bool Recording() const;
-  std::optional<Size> Fitted() const { return Recording() ? std::nullopt : FittedSize(); }
+  // Until its form is laid out, a control only keeps what it is given: its font reaches the peer
+  // and its size is fitted when the form is laid out, once everything is known.
+  bool FormLaidOut() const;
+  std::optional<Size> Fitted() const { return FormLaidOut() ? FittedSize() : std::nullopt; }
   void ApplyBounds(const Rect& bounds);
   void ApplyFont(TFont font);
   void Refit(std::optional<Size> size);
@@ -111,12 +111,16 @@ class TButton : public TControl, private ButtonEvents {
   TNotifyEvent on_click_;
 };
 
-// A repeating timer, armed whenever it is enabled, has an interval and a tick handler.
+// A repeating timer, armed whenever it is enabled, has an interval and a tick handler. Each tick
+// is scheduled on its own, on the backend's one-shot timer. One of whole seconds ticks half-way
+// through a second of the system's uptime clock, each tick scheduled from that clock again
+// (NextTickWait); others tick an interval after the last.
 class TTimer : public TComponent, private TimerEvents {
  public:
   explicit TTimer(TForm& owner);
   ~TTimer() override;
 
+  unsigned Interval() const { return interval_; }
   void SetInterval(unsigned interval);
   void SetEnabled(bool enabled);
   // Binding the handler arms the timer at once; EOutOfResources when the system refuses it.
@@ -125,6 +129,9 @@ class TTimer : public TComponent, private TimerEvents {
  private:
   void Tick() override;
   void UpdateTimer();
+  bool Wanted() const { return interval_ != 0 && enabled_ && on_timer_; }
+  // Arms the peer for the next tick; false when the system refuses it.
+  bool Arm(bool first);
 
   TForm& form_;
   std::unique_ptr<TimerPeer> peer_;

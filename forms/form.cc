@@ -185,6 +185,11 @@ void TForm::CloseRequested() {
   application_.Dispatch([this] { Close(); });
 }
 
+// Gone for good: for the layer, the window was closed.
+void TForm::Destroyed() {
+  application_.Dispatch([this] { Close(); });
+}
+
 void TForm::Resized(Size inner) {
   application_.Dispatch([&] {
     inner_ = inner;

@@ -108,6 +108,7 @@ class TForm : public TComponent, private WindowEvents {
 
  private:
   void CloseRequested() override;
+  void Destroyed() override;
   void Resized(Size inner) override;
   void Scrolled(Orientation orientation, int position) override;
   void Activated() override;

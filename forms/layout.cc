@@ -61,9 +61,4 @@ ScrollLayout LayOutScrollBars(Size inner, Size content, Size thickness, Point wa
   return layout;
 }
 
-std::string WithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
-}
-
 }  // namespace velmorin::forms

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "forms/backend.h"
 
-// The layer's rules for sizes, places, scroll bars and message texts, as plain functions.
+// The layer's rules for sizes, places and scroll bars, as plain functions.
 namespace velmorin::forms {
 
 // value × numerator / denominator, rounded half away from zero, as the system's MulDiv does.
@@ -55,8 +53,5 @@ struct ScrollLayout {
   Point offset;
 };
 ScrollLayout LayOutScrollBars(Size inner, Size content, Size thickness, Point wanted);
-
-// The application's error box: a full stop is added when the last byte sorts after '.'.
-std::string WithFullStop(std::string message);
 
 }  // namespace velmorin::forms

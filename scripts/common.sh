@@ -6,7 +6,9 @@ jobs=$(nproc)
 
 # build_preset PRESET [-B DIR] [-DNAME=VALUE...] [--target TARGET...]: installs what is missing,
 # configures PRESET (in DIR instead of the preset's own directory) with the options given and
-# builds it, or only the targets named.
+# builds it, or only the targets named. Where the caller installed the dependencies already
+# (VELMORIN_DEPENDENCIES_INSTALLED=1, as scripts/test.sh does once for all its steps), they are
+# not looked at again.
 build_preset() {
   local preset=$1
   shift
@@ -28,7 +30,7 @@ build_preset() {
         ;;
     esac
   done
-  scripts/install-deps.sh
+  [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
   cmake --preset "$preset" "${options[@]}" >/dev/null
   cmake --build "${where[@]}" -j "$jobs" "${targets[@]}"
 }

@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev locales tzdata
-  qt6-base-dev libgl-dev libxcb1-dev fonts-liberation librsvg2-bin
+  qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core fonts-liberation librsvg2-bin
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  weston qt6-wayland
+  weston qt6-wayland python3-xlib
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
-  appstream appstream-compose desktop-file-utils dpkg-dev file lintian
+  appstream appstream-compose desktop-file-utils dpkg-dev file lintian mmdebstrap
   g++-mingw-w64-x86-64 wine wine64 fonts-wine tzdata
 )
 

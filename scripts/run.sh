@@ -12,5 +12,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$program"
 fi
 echo "No display: showing the window on a virtual X display."
-exec /usr/bin/python3 -B tests/e2e/desktop_session.py show "$program" \
+exec /usr/bin/python3 -B tests/e2e/show.py "$program" \
   --screenshot "${VELMORIN_SCREENSHOT:-build/release/velmorin-screenshot.png}"

@@ -7,5 +7,5 @@ build_preset release --target velmorin
 scripts/make-locales.sh build/locales
 mkdir -p docs
 LOCPATH="$PWD/build/locales" LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 \
-  /usr/bin/python3 -B tests/e2e/desktop_session.py show build/release/app/velmorin \
+  /usr/bin/python3 -B tests/e2e/show.py build/release/app/velmorin \
   --screenshot docs/screenshot-linux.png --window-only

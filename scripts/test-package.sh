@@ -22,7 +22,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Package)" = velmorin ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "not amd64"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-liberation libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for needed in fonts-dejavu-core fonts-liberation libc6 libstdc++6 libqt6core6 libqt6gui6 \
+  libqt6widgets6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland"
@@ -54,7 +55,7 @@ for size in 16 24 32 48 64 128 256; do
     fail "$png is not ${size}x${size} with transparency: $(file -b "$png")"
 done
 desktop-file-validate "$usr/share/applications/velmorin.desktop"
-appstreamcli validate --no-net --pedantic "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml"
+scripts/validate-metainfo.sh "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml"
 
 # The one version, as each generated file carries it.
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml" ||
@@ -86,7 +87,12 @@ echo "== appstreamcli compose"
 catalogue="$unpacked/catalogue"
 report=$(appstreamcli compose --no-color --no-net --print-report=full --origin=velmorin \
   --result-root="$catalogue" "$unpacked") || fail "compose failed: $report"
-grep -qE '^ *[EWI]: ' <<<"$report" && fail "compose reports:"$'\n'"$report"
+# Its one hint allowed: AppStream 0.16 does not know <developer> (scripts/validate-metainfo.sh).
+plain=$(sed 's/\x1b\[[0-9;]*m//g' <<<"$report")
+others=$(grep -E '^ *[EWI]: ' <<<"$plain" | grep -vE '^ *I: asv-unknown-tag$' || true)
+unknown=$(grep -A1 -E '^ *I: asv-unknown-tag$' <<<"$plain" | grep -E '^ *`' |
+  grep -vE ' - developer$' || true)
+[ -z "$others$unknown" ] || fail "compose reports:"$'\n'"$report"
 xml=$(zcat "$catalogue/usr/share/swcatalog/xml/velmorin.xml.gz")
 grep -q '<id>org.velmorin.velmorin</id>' <<<"$xml" || fail "no component exported:"$'\n'"$xml"
 for size in 48 64 128; do
@@ -111,7 +117,7 @@ command=$(sed -n 's/^Exec=//p' /usr/share/applications/velmorin.desktop)
 program=$(command -v "$command") || fail "the menu entry's command $command is not on PATH"
 
 echo "== Start $program on a virtual display"
-/usr/bin/python3 -B tests/e2e/desktop_session.py show "$program" \
+/usr/bin/python3 -B tests/e2e/show.py "$program" \
   --screenshot "$unpacked/installed.png"
 
 echo "== Purge"

@@ -6,83 +6,94 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "forms/qt/one_line.h"
-#include "forms/qt/x11_watch.h"
+#include "forms/qt/x11.h"
 
 namespace velmorin::forms::qt {
 namespace {
 
+using Cause = SystemFailure::Cause;
+
+SystemFailureReport report = nullptr;
 QtMessageHandler previous = nullptr;
 
 // What Qt said of its platform plugins while it started: the first it could not find, the last it
 // found but could not start.
-QString missing_plugin;
-QString failed_plugin;
+std::string missing_plugin;
+std::string failed_plugin;
 
-// The name in Qt's 'Could not find the Qt platform plugin "wayland" in ""'.
-QString PluginNamed(const QString& message, const QString& opening) {
-  return message.startsWith(opening) ? message.mid(opening.size()).section(u'"', 0, 0) : QString();
+[[noreturn]] void EndWith(const SystemFailure& failure) {
+  report(failure);
+  std::_Exit(1);
 }
 
-// Debian ships Qt's Wayland plugins apart; the others come with Qt's GUI library.
-std::string NotInstalled(const QString& plugin) {
-  const std::string name = OneLine(plugin.toStdString(), 40);
-  if (plugin.startsWith(QStringLiteral("wayland"))) {
-    return "cannot show the window on Wayland: Qt's platform plugin \"" + name +
-           "\" is not installed (package qt6-wayland)";
+// Without a word of Qt's that names the plugin: the X display, where Qt went for one or where
+// nothing else was offered; a plugin left unnamed otherwise.
+SystemFailure StartFailure() {
+  if (!missing_plugin.empty()) return {Cause::PluginMissing, {}, missing_plugin};
+  if (!failed_plugin.empty() && failed_plugin != "xcb") {
+    return {Cause::PluginFailed, {}, failed_plugin};
   }
-  static const char* const kWithQt[] = {"xcb",   "offscreen", "minimal", "minimalegl",
-                                        "eglfs", "linuxfb",   "vnc",     "vkkhrdisplay"};
-  for (const char* with_qt : kWithQt) {
-    if (plugin == QLatin1String(with_qt)) {
-      return "cannot show the window: Qt's platform plugin \"" + name +
-             "\" is not installed (package libqt6gui6)";
-    }
+  const std::string display = qgetenv("DISPLAY").toStdString();
+  if (!display.empty()) {
+    if (auto failure = X11ConnectFailure()) return *failure;
+    return {Cause::DisplayUnusable, display, {}};
   }
-  return "cannot show the window: Qt's platform plugin \"" + name + "\" is not installed";
-}
-
-std::string StartFailure() {
-  if (!missing_plugin.isEmpty()) return NotInstalled(missing_plugin);
-  if (failed_plugin.isEmpty() || failed_plugin == QLatin1String("xcb")) {
-    if (const auto cause = X11StartFailure()) return "cannot show the window: " + *cause;
-    return "cannot open a display to show the window on";
+  if (failed_plugin.empty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    return {Cause::PluginFailed, {}, {}};
   }
-  return "cannot show the window: Qt's platform plugin \"" +
-         OneLine(failed_plugin.toStdString(), 40) + "\" could not start";
+  return {Cause::NoDisplay, {}, {}};
 }
 
 void OnStartingMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type != QtFatalMsg) {
-    if (context.category != nullptr && std::strcmp(context.category, "qt.qpa.plugin") == 0) {
-      const QString missing =
-          PluginNamed(message, QStringLiteral("Could not find the Qt platform plugin \""));
-      if (!missing.isEmpty() && missing_plugin.isEmpty()) missing_plugin = missing;
-      const QString failed =
-          PluginNamed(message, QStringLiteral("Could not load the Qt platform plugin \""));
-      if (!failed.isEmpty()) failed_plugin = failed;
-    }
-    return;
+  if (type == QtFatalMsg) EndWith(StartFailure());
+  const PluginMessage said =
+      ReadPluginMessage(context.category != nullptr ? context.category : "", message.toStdString());
+  if (said.kind == PluginMessage::Kind::Missing && missing_plugin.empty()) {
+    missing_plugin = said.plugin;
+  } else if (said.kind == PluginMessage::Kind::Failed) {
+    failed_plugin = said.plugin;
   }
-  SayLine(StartFailure());
-  std::_Exit(1);
 }
 
 void OnRunningMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   // Qt says so itself before it ends the program, as Xlib does when it notices first.
   if (type != QtDebugMsg && type != QtInfoMsg && X11ConnectionBroken()) {
-    SayLine("lost the connection to the X server of display \"" + X11DisplayName() + "\"");
-    std::_Exit(1);
+    EndWith({Cause::ConnectionLost, qgetenv("DISPLAY").toStdString(), {}});
   }
   if (previous != nullptr) previous(type, context, message);
 }
 
+// The text after opening up to the next '"': the name in 'Could not find the Qt platform plugin
+// "wayland" in ""'.
+std::string Quoted(std::string_view text, std::string_view opening) {
+  if (!text.starts_with(opening)) return {};
+  text.remove_prefix(opening.size());
+  const std::size_t end = text.find('"');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end));
+}
+
 }  // namespace
 
-void WatchQtStarting() { previous = qInstallMessageHandler(OnStartingMessage); }
+PluginMessage ReadPluginMessage(std::string_view category, std::string_view text) {
+  if (category != "qt.qpa.plugin") return {};
+  if (std::string name = Quoted(text, "Could not find the Qt platform plugin \""); !name.empty()) {
+    return {PluginMessage::Kind::Missing, std::move(name)};
+  }
+  if (std::string name = Quoted(text, "Could not load the Qt platform plugin \""); !name.empty()) {
+    return {PluginMessage::Kind::Failed, std::move(name)};
+  }
+  return {};
+}
 
-void WatchQtRunning() { qInstallMessageHandler(OnRunningMessage); }
+void WatchQtStarting(SystemFailureReport on_failure) {
+  report = on_failure;
+  previous = qInstallMessageHandler(OnStartingMessage);
+}
+
+void WatchQtRunning(SystemFailureReport on_failure) {
+  report = on_failure;
+  qInstallMessageHandler(OnRunningMessage);
+}
 
 }  // namespace velmorin::forms::qt

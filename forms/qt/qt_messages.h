@@ -1,16 +1,31 @@
 #pragma once
 
-// Qt's own messages where they mean that the program cannot go on: instead of Qt's lines (and
-// Xlib's), the program's one line naming the cause, and exit code 1.
+#include <string>
+#include <string_view>
+
+#include "forms/backend.h"
+
+// Qt's own messages where they mean that the backend cannot go on: kept back while Qt starts, and
+// where it cannot, the cause told to the program's report instead.
 namespace velmorin::forms::qt {
 
-// Until WatchQtRunning: while the QApplication is made. Qt's messages are kept back; where Qt
-// cannot start at all, the line says why (the platform plugin that is not installed, the display
-// that cannot be reached).
-void WatchQtStarting();
+// What one of Qt's messages, given by its logging category and text, says of the platform plugins
+// while Qt starts: the plugin it could not find, or one it found but could not start. Any other
+// message, and a wording this does not know, says nothing.
+struct PluginMessage {
+  enum class Kind { None, Missing, Failed };
+  Kind kind = Kind::None;
+  std::string plugin;
+  bool operator==(const PluginMessage&) const = default;
+};
+PluginMessage ReadPluginMessage(std::string_view category, std::string_view text);
 
-// From then on: a broken connection to the X server ends the program with its own line; every
-// other message goes where it went before.
-void WatchQtRunning();
+// Until WatchQtRunning: while the QApplication is made. Where Qt cannot start, report is told
+// why, from what Qt said of its plugins, or else from the X display.
+void WatchQtStarting(SystemFailureReport report);
+
+// From then on: a broken connection to the X server is reported; every other message goes where it
+// went before.
+void WatchQtRunning(SystemFailureReport report);
 
 }  // namespace velmorin::forms::qt

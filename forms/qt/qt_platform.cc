@@ -6,10 +6,13 @@
 // see a C++ exception: the layer's event sinks catch everything themselves.
 #include "forms/qt/qt_platform.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,20 +20,17 @@
 #include <optional>
 #include <string>
 
-#include "forms/qt/one_line.h"
-#include "forms/qt/process_limits.h"
 #include "forms/qt/qt_messages.h"
 #include "forms/qt/qt_text.h"
 #include "forms/qt/qt_timer.h"
 #include "forms/qt/qt_window.h"
-#include "forms/qt/scale_settings.h"
-#include "forms/qt/x11_watch.h"
+#include "forms/qt/x11.h"
 
 namespace velmorin::forms::qt {
 namespace {
 
 // Qt takes the X display where it is asked to, or where nothing else is offered.
-bool OnlyX11() {
+bool QtTakesX11() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
   return platform == "xcb" ||
@@ -46,29 +46,25 @@ bool SettingsFilter::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-QtPlatform::QtPlatform() {
-  // Before Qt starts: what it cannot do without, and what it would misread.
-  if (const std::optional<std::string> missing = SecureProcessLimits()) {
-    SayLine(*missing);
-    std::exit(1);
-  }
-  for (const std::string& warning : DropUnusableScaleSettings()) SayLine(warning);
-  // Refused by the X server, Qt's connection would print the server's reason and then its own
-  // lines; this one says both in one.
-  if (OnlyX11()) {
-    if (const std::optional<std::string> failure = X11ConnectFailure()) {
-      SayLine("cannot show the window: " + *failure);
-      std::exit(1);
+QtPlatform::QtPlatform(SystemFailureReport report) {
+  if (report != nullptr) {
+    // Refused by the X server, Qt's connection would have libxcb write the server's reason on a
+    // line of its own before any word of Qt's: a connection of the backend's own asks first.
+    if (QtTakesX11()) {
+      if (const std::optional<SystemFailure> failure = X11ConnectFailure()) {
+        report(*failure);
+        std::exit(1);
+      }
     }
+    WatchQtStarting(report);
   }
 
   // Qt takes its own options from argv; the user's command line must change nothing. The
   // executable's name also names the desktop entry that task bars and compositors look for.
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
-  WatchQtStarting();
   app_ = std::make_unique<QApplication>(argc, argv);
-  WatchQtRunning();
+  if (report != nullptr) WatchQtRunning(report);
   WatchX11Windows();
   QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
   // The layer ends the loop; an error box closed before the window shows must not.
@@ -90,16 +86,29 @@ int QtPlatform::PixelsPerInch() const {
   return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
-int QtPlatform::TextHeight(const TFont& font) const { return Metrics(font).height(); }
+int QtPlatform::TextHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
 
 Size QtPlatform::TextExtent(const TFont& font, const std::string& text) const {
-  const QFontMetrics& metrics = Metrics(font);
+  const QFontMetrics metrics(ToQFont(font));
   return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+std::uint64_t QtPlatform::UptimeMs() const {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
 }
 
 Size QtPlatform::VirtualScreenSize() const {
   const QSize size = QGuiApplication::primaryScreen()->virtualSize();
   return {size.width(), size.height()};
+}
+
+// Qt tries the substitute only where fontconfig has no face of the family itself, and before
+// fontconfig's own stand-in for it, which depends on whatever else is installed.
+void QtPlatform::SubstituteFont(const std::string& family, const std::string& substitute) {
+  QFont::insertSubstitution(ToQString(family), ToQString(substitute));
 }
 
 Size QtPlatform::ScrollBarThickness() const {
@@ -147,14 +156,5 @@ void QtPlatform::FatalErrorBox(const std::string& caption, const std::string& te
 }
 
 std::string QtPlatform::ModuleName() const { return program_invocation_short_name; }
-
-const QFontMetrics& QtPlatform::Metrics(const TFont& font) const {
-  for (const auto& [key, metrics] : metrics_) {
-    if (key == font) return metrics;
-  }
-  if (metrics_.size() >= 8) metrics_.erase(metrics_.begin());
-  metrics_.emplace_back(font, QFontMetrics(ToQFont(font)));
-  return metrics_.back().second;
-}
 
 }  // namespace velmorin::forms::qt

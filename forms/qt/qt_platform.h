@@ -2,12 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "forms/backend.h"
 
@@ -26,7 +24,9 @@ class SettingsFilter final : public QObject {
 // screens, the loop and the message boxes.
 class QtPlatform final : public Platform {
  public:
-  QtPlatform();
+  // Where Qt cannot start, or the connection to the display breaks, report is told why and the
+  // program ends with exit code 1; without a report, Qt's own messages stand.
+  explicit QtPlatform(SystemFailureReport report);
   ~QtPlatform() override;
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
@@ -36,7 +36,10 @@ class QtPlatform final : public Platform {
   int PixelsPerInch() const override;
   int TextHeight(const TFont& font) const override;
   Size TextExtent(const TFont& font, const std::string& text) const override;
+  // CLOCK_BOOTTIME, Linux's uptime clock.
+  std::uint64_t UptimeMs() const override;
   Size VirtualScreenSize() const override;
+  void SubstituteFont(const std::string& family, const std::string& substitute) override;
   Size ScrollBarThickness() const override;
   // Linux has no launch show command.
   LaunchShow LaunchShowCommand() const override { return LaunchShow::Normal; }
@@ -54,13 +57,10 @@ class QtPlatform final : public Platform {
   }
 
  private:
-  const QFontMetrics& Metrics(const TFont& font) const;
-
   std::unique_ptr<QApplication> app_;
   SettingsFilter settings_;
   ApplicationEvents* loop_events_ = nullptr;
   bool quit_ = false;
-  mutable std::vector<std::pair<TFont, QFontMetrics>> metrics_;
 };
 
 }  // namespace velmorin::forms::qt

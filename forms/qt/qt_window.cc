@@ -9,11 +9,15 @@
 #include <QWindow>
 
 #include <algorithm>
-
-#include "forms/qt/x11_frame.h"
+#include <chrono>
+#include <utility>
 
 namespace velmorin::forms::qt {
 namespace {
+
+// How long a window waits to be shown for the window manager's answer: a manager that offers it
+// answers at once unless it is busy, and while busy it would not map the window either.
+constexpr std::chrono::milliseconds kFrameAnswerWait{200};
 
 Margins FrameOf(const QWidget& window) {
   const QRect outer = window.frameGeometry();
@@ -66,10 +70,8 @@ void NativeWindow::resizeEvent(QResizeEvent* /*event*/) {
   events_.Resized({width(), height()});
 }
 
-void NativeWindow::moveEvent(QMoveEvent* /*event*/) {
-  PlaceAgain();
-  ReportFrame();
-}
+void NativeWindow::moveEvent(QMoveEvent* /*event*/) { ReportFrame(); }
+
 void NativeWindow::showEvent(QShowEvent* /*event*/) { ReportFrame(); }
 
 void NativeWindow::changeEvent(QEvent* event) {
@@ -77,54 +79,39 @@ void NativeWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-// Where a window manager answers the request for its frame too late, the window was placed as if
-// it had none: the frame reported now lets the layer place it again.
+// The answer to the request for the frame, or a later change of it. The layer places the window
+// with it before the window is shown.
 void NativeWindow::FrameExtentsChanged() {
   stated_frame_ = FrameExtents(*this);
   ReportFrame();
-  PlaceAgain();
+  frame_asked_ = false;
+  ShowWaiting();
 }
 
+// The window manager has placed the window, maybe where the layer had not put it: it placed it
+// before it knew the frame the layer's place was worked out with, or before it saw that place.
 void NativeWindow::Mapped() {
   mapped_ = true;
-  PlaceAgain();
-  // Long enough for the manager's last word on a window it maps; a move after that is the user's.
-  if (unplaced_) QTimer::singleShot(2000, this, [this] { unplaced_.reset(); });
+  const std::optional<Point> wanted = std::exchange(place_until_mapped_, std::nullopt);
+  if (wanted && stated_frame_) {
+    const QRect inner(wanted->x + stated_frame_->left, wanted->y + stated_frame_->top, width(),
+                      height());
+    if (geometry() != inner) setGeometry(inner);
+  }
 }
 
 void NativeWindow::hideEvent(QHideEvent* /*event*/) { mapped_ = false; }
 
-// Once mapped with a frame the window manager stated, the frame goes where the layer last put it,
-// whatever the manager did meanwhile (a few times at most: it may have a rule of its own). Qt
-// takes a place it believes the window is at already for done, so each move is looked at anew.
-void NativeWindow::PlaceAgain() {
-  if (!unplaced_ || !mapped_ || !stated_frame_) return;
-  const QRect wanted(unplaced_->x + stated_frame_->left, unplaced_->y + stated_frame_->top, width(),
-                     height());
-  if (geometry() == wanted) return;
-  if (++placings_ > 3) {
-    unplaced_.reset();
-    return;
-  }
-  setGeometry(wanted);
-}
+// Gone for good: nothing of it can be shown again.
+void NativeWindow::DestroyedByAnotherClient() { events_.Destroyed(); }
 
-// Gone for good: for the layer, the window was closed. Nothing of it can be shown again.
-void NativeWindow::DestroyedByAnotherClient() { events_.CloseRequested(); }
-
-Margins NativeWindow::Frame() {
-  if (!isVisible() && !asked_frame_) {
-    asked_frame_ = true;
-    stated_frame_ = FrameBeforeMapping(*this);
-  }
-  return stated_frame_.value_or(FrameOf(*this));
-}
+Margins NativeWindow::Frame() const { return stated_frame_.value_or(FrameOf(*this)); }
 
 void NativeWindow::MoveFrameTo(Point outer) {
   // With the window manager's frame known, the inner area goes where it has to be. Without, the
   // window manager is asked to put its frame, whatever it turns out to be, at outer: QWidget::move
-  // does that only until the native window exists (the frame request makes it), and afterwards
-  // places the inner area there, the title bar above the screen when outer is its top.
+  // does that only until the native window exists, and afterwards places the inner area there,
+  // the title bar above the screen when outer is its top.
   if (stated_frame_) {
     setGeometry(outer.x + stated_frame_->left, outer.y + stated_frame_->top, width(), height());
   } else {
@@ -133,11 +120,48 @@ void NativeWindow::MoveFrameTo(Point outer) {
       native->setFramePosition({outer.x, outer.y});
     }
   }
-  if (mapped_ && stated_frame_) {
-    unplaced_.reset();
-  } else {
-    unplaced_ = outer;
-    placings_ = 0;
+  place_until_mapped_.reset();
+  if (!mapped_) place_until_mapped_ = outer;
+  // The native window is made once the window has its first place, which its frame is then put
+  // at, and before the icon is set: the window manager answers the request without reading it.
+  if (!frame_requested_) {
+    frame_requested_ = true;
+    frame_asked_ = RequestFrameExtents(*this);
+  }
+}
+
+void NativeWindow::ShowIn(WindowState state) {
+  const bool first = !waiting_show_;
+  waiting_show_ = state;
+  if (!frame_asked_) {
+    ShowWaiting();
+  } else if (first) {
+    QTimer::singleShot(kFrameAnswerWait, this, [this] {
+      frame_asked_ = false;
+      ShowWaiting();
+    });
+  }
+}
+
+void NativeWindow::HideNow() {
+  waiting_show_.reset();
+  hide();
+}
+
+void NativeWindow::ShowWaiting() {
+  if (!waiting_show_) return;
+  const WindowState state = *waiting_show_;
+  waiting_show_.reset();
+  switch (state) {
+    case WindowState::Normal:
+      showNormal();
+      break;
+    case WindowState::Maximized:
+      showMaximized();
+      break;
+    case WindowState::Minimized:
+      showMinimized();
+      break;
   }
 }
 
@@ -165,20 +189,6 @@ void QtWindow::SetIcon() {
   QIcon icon;
   for (const QString& name : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(name));
   if (!icon.isNull()) window_->setWindowIcon(icon);
-}
-
-void QtWindow::Show(WindowState state) {
-  switch (state) {
-    case WindowState::Normal:
-      window_->showNormal();
-      break;
-    case WindowState::Maximized:
-      window_->showMaximized();
-      break;
-    case WindowState::Minimized:
-      window_->showMinimized();
-      break;
-  }
 }
 
 }  // namespace velmorin::forms::qt

@@ -9,7 +9,7 @@
 #include "forms/backend.h"
 #include "forms/qt/qt_controls.h"
 #include "forms/qt/qt_text.h"
-#include "forms/qt/x11_watch.h"
+#include "forms/qt/x11.h"
 
 // The form's window: a plain top-level QWidget whose controls sit on a viewport child beside two
 // scroll bars of its own, placed exactly where the layer says; nothing is laid out by Qt.
@@ -22,10 +22,15 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   QWidget* Viewport() const { return viewport_; }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
   // The frame around the inner area as far as it is known now: the window manager's word where
-  // it gives one (before the window is first shown, too), Qt's otherwise.
-  Margins Frame();
+  // it gave one (before the window is first shown, too), Qt's otherwise.
+  Margins Frame() const;
   // Puts the frame's top-left corner at outer.
   void MoveFrameTo(Point outer);
+  // Shows the window in state. Where the window manager was asked for its frame and has not
+  // answered yet, that waits for its answer, which the layer hears of first (FrameChanged), or
+  // for a short while at most; the loop runs on meanwhile.
+  void ShowIn(WindowState state);
+  void HideNow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -40,19 +45,21 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   void DestroyedByAnotherClient() override;
   void FrameExtentsChanged() override;
   void Mapped() override;
-  void PlaceAgain();
+  // The show that waited for the window manager's frame, now.
+  void ShowWaiting();
   void ReportFrame();
   void LayOut();
 
   WindowEvents& events_;
   Margins frame_;
-  bool asked_frame_ = false;
   // What the window manager said of its frame (X11 only).
   std::optional<Margins> stated_frame_;
-  // Where the layer put the frame before the window manager had framed the window there: until
-  // then, the manager may still put it elsewhere (placing it without knowing the frame).
-  std::optional<Point> unplaced_;
-  int placings_ = 0;
+  bool frame_requested_ = false;
+  // Asked for the frame and not yet answered.
+  bool frame_asked_ = false;
+  std::optional<WindowState> waiting_show_;
+  // Where the layer last put the frame while the window manager had not mapped the window yet.
+  std::optional<Point> place_until_mapped_;
   bool mapped_ = false;
   QWidget* viewport_;
   QScrollBar* horizontal_;
@@ -70,8 +77,8 @@ class QtWindow final : public WindowPeer {
   void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
   Margins Frame() const override { return window_->Frame(); }
   void MoveTo(Point outer) override { window_->MoveFrameTo(outer); }
-  void Show(WindowState state) override;
-  void Hide() override { window_->hide(); }
+  void Show(WindowState state) override { window_->ShowIn(state); }
+  void Hide() override { window_->HideNow(); }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) override {
     window_->SetScrollBars(horizontal, vertical);
   }

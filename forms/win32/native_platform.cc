@@ -2,7 +2,8 @@
 
 namespace velmorin::forms {
 
-Platform& NativePlatform() {
+// Windows leaves the backend no failure of that kind: every window has its desktop.
+Platform& NativePlatform(SystemFailureReport /*report*/) {
   static win32::Win32Platform platform;
   return platform;
 }

@@ -2,6 +2,7 @@
 
 #include "forms/win32/win32_api.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ class Win32Platform final : public Platform {
   Size TextExtent(const TFont& font, const std::string& text) const override {
     return fonts_.TextExtent(font, text);
   }
+  // The tick count.
+  std::uint64_t UptimeMs() const override { return GetTickCount64(); }
   Size VirtualScreenSize() const override;
   Size ScrollBarThickness() const override;
   LaunchShow LaunchShowCommand() const override;

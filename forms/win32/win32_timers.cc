@@ -1,6 +1,5 @@
 #include "forms/win32/win32_timers.h"
 
-#include "forms/tick_schedule.h"
 #include "forms/win32/win32_application.h"
 
 namespace velmorin::forms::win32 {
@@ -41,16 +40,9 @@ void TimerWindow::OnTimer(WPARAM id) const {
   if (armed_.contains(timer)) timer->Fired();
 }
 
-bool Win32Timer::Start(unsigned interval_ms) {
-  interval_ = interval_ms;
-  return Arm(true);
-}
-
 // SetTimer with the id of an armed timer replaces it.
-bool Win32Timer::Arm(bool first) {
-  const ULONGLONG wait =
-      WholeSeconds(interval_) ? NextTickWait(GetTickCount64(), interval_, first) : interval_;
-  armed_ = SetTimer(window_.Handle(), Id(), static_cast<UINT>(wait), nullptr) != 0;
+bool Win32Timer::Start(unsigned wait_ms) {
+  armed_ = SetTimer(window_.Handle(), Id(), wait_ms, nullptr) != 0;
   if (armed_) {
     window_.Armed(*this);
   } else {
@@ -59,10 +51,8 @@ bool Win32Timer::Arm(bool first) {
   return armed_;
 }
 
-// Armed again before the handler runs: a handler that stops or restarts the timer has the last
-// word.
 void Win32Timer::Fired() {
-  if (WholeSeconds(interval_)) Arm(false);
+  Stop();
   events_.Tick();
 }
 

@@ -6,9 +6,8 @@
 
 #include "forms/backend.h"
 
-// Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id. One of
-// whole seconds is armed anew at each tick, for the time NextTickWait gives by the tick count;
-// others repeat on their own.
+// Timers post WM_TIMER to a message-only window, with the peer's address as the timer's id. Each
+// is one-shot: killed when its WM_TIMER comes, armed again by the layer.
 namespace velmorin::forms::win32 {
 
 class Win32Timer;
@@ -41,18 +40,16 @@ class Win32Timer final : public TimerPeer {
   Win32Timer& operator=(const Win32Timer&) = delete;
   ~Win32Timer() override { Stop(); }
 
-  bool Start(unsigned interval_ms) override;
+  bool Start(unsigned wait_ms) override;
   void Stop() override;
   // WM_TIMER came for this timer.
   void Fired();
 
  private:
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
-  bool Arm(bool first);
 
   TimerWindow& window_;
   TimerEvents& events_;
-  unsigned interval_ = 0;
   bool armed_ = false;
 };
 

@@ -36,7 +36,7 @@ TEST_F(VelmorinTest, ShowsBothLinesTicksAndEndsWithZeroWhenItCloses) {
               std::vector<std::string>{" Per : 1 giorni 2 ore 3 minuti 4 secondi"});
     EXPECT_EQ(window.focused, window.Control(2));
     EXPECT_TRUE(platform.Timer().armed);
-    EXPECT_EQ(platform.Timer().interval, 1000u);
+    EXPECT_EQ(ui::UptimeForm->Timer->Interval(), 1000u);
 
     // A tick replaces the running-time line only, from the readings of that moment.
     readings.since_start += 1s;
@@ -70,6 +70,27 @@ TEST_F(VelmorinTest, ARefusedTimerEndsTheStartUpWithTheFailureBoxAndOne) {
                                "Exception EReadError in module velmorin.\n"
                                "Error reading Timer.OnTimer: Not enough timers available."}}));
   EXPECT_EQ(ui::UptimeForm, nullptr);
+}
+
+// Every font the window is drawn in is told its stand-in before the first text is measured in it:
+// told later, the text would have been laid out in whatever the system picked on its own.
+TEST_F(VelmorinTest, EveryFontOfTheWindowHasItsStandInBeforeAnyTextIsMeasured) {
+  std::vector<std::string> measured_without;
+  platform.text_height = [&](const forms::TFont& font) {
+    if (!platform.font_substitutes.contains(font.name)) measured_without.push_back(font.name);
+    return font.height + 2;
+  };
+  std::vector<std::string> drawn_in;
+  platform.Post([&] {
+    forms::fake::FakeWindow& window = platform.Window();
+    for (const forms::fake::FakeControl* control : window.controls) {
+      drawn_in.push_back(control->font.name);
+    }
+    window.Control(2)->Click();
+  });
+  EXPECT_EQ(Velmorin(platform, readings), 0);
+  EXPECT_EQ(drawn_in, (std::vector<std::string>{"Arial", "Arial", "MS Sans Serif"}));
+  EXPECT_EQ(measured_without, std::vector<std::string>{});
 }
 
 }  // namespace

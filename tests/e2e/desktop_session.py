@@ -5,16 +5,10 @@ accessibility bus. Used by the end-to-end tests, the window benchmark and the ru
 WaylandSession is the same without X: a headless Weston compositor in place of Xvfb and openbox.
 
 Everything here looks at the program only from outside (X properties, AT-SPI, /proc), so the
-same code measures the bare Qt baseline and the real program alike.
-
-Run as a script it shows a program on such a desktop, saves a screenshot, prints the two lines
-as a screen reader reads them, presses the button and exits with the program's exit code:
-
-    desktop_session.py show PROGRAM --screenshot OUT.png [--window-only]
+same code measures the bare Qt baseline and the real program alike. X properties are read through
+Debian's python3-xlib; xdotool gives the user's input.
 """
 
-import argparse
-import ctypes
 import os
 import re
 import select
@@ -22,10 +16,14 @@ import shutil
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 import warnings
+
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib import error as xerror
+from Xlib.protocol import event as xevent
 
 SCREEN = (1280, 1024)
 # Runs a program with its clocks moved in a time namespace; exits with SKIPPED where there is none.
@@ -33,6 +31,9 @@ TIME_SHIFT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file
                           "time_shift.py")
 SKIPPED = 77
 CAPTION = "Velmorin...."
+# The window's inner area at 96 dpi, in the faces its package depends on (DejaVu Sans for its
+# "MS Sans Serif" at 11 px: 13 px high, as the window was laid out for).
+INNER_SIZE = (377, 91)
 BUTTON = "Chiudi"
 START_LINE = re.compile(r"^ Acceso il :  (?P<date>.+)  alle\.\.\.:  (?P<time>.+)$")
 RUNNING_LINE = re.compile(
@@ -99,6 +100,14 @@ def system_uptime():
         return float(f.read().split()[0])
 
 
+def mapped_fonts(pid):
+    """The font files that process `pid` has mapped: the faces it draws in, as FreeType opens
+    them, whichever family names it asked for."""
+    with open(f"/proc/{pid}/maps") as f:
+        paths = {line.split(None, 5)[5].strip() for line in f if len(line.split(None, 5)) == 6}
+    return sorted(p for p in paths if re.search(r"\.(ttf|otf|pfb|pcf(\.gz)?)$", p, re.I))
+
+
 class _Helper:
     """A background process of the session, in a process group of its own so that whatever it
     starts (the AT-SPI launcher starts a bus and a registry) ends with it."""
@@ -136,134 +145,92 @@ def _read_line(fd, timeout, what):
     return data.decode().strip()
 
 
-class _XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-class _XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
-_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-
-
 class _X11:
-    """One Xlib connection for what the command-line tools do slowly or not at all: finding a
-    program's mapped windows quickly enough to time its start, and asking the window manager
-    to close a window the way a close box or a task bar does."""
-
-    CLIENT_MESSAGE = 33
-    IS_VIEWABLE = 2
-    SUBSTRUCTURE_MASKS = (1 << 19) | (1 << 20)
+    """One connection to the X server for what the command-line tools do slowly or not at all:
+    finding a program's mapped windows quickly enough to time its start, reading their
+    properties, and asking the window manager to close a window the way a close box or a task
+    bar does."""
 
     def __init__(self, display):
-        lib = self.lib = ctypes.CDLL("libX11.so.6")
-        p, ul, i, l = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long
-        for name, restype, argtypes in [
-                ("XOpenDisplay", p, [ctypes.c_char_p]),
-                ("XInternAtom", ul, [p, ctypes.c_char_p, i]),
-                ("XDefaultRootWindow", ul, [p]),
-                ("XSendEvent", i, [p, ul, i, l, p]),
-                ("XGetWindowProperty", i, [p, ul, ul, l, l, i, ul, p, p, p, p, p]),
-                ("XGetWindowAttributes", i, [p, ul, p]),
-                ("XSetErrorHandler", p, [_X_ERROR_HANDLER]),
-                ("XSync", i, [p, i]), ("XFree", i, [p]), ("XCloseDisplay", i, [p])]:
-            getattr(lib, name).restype = restype
-            getattr(lib, name).argtypes = argtypes
-        # A window may go away between two calls; Xlib's default handler would end this process.
-        self._ignore_errors = _X_ERROR_HANDLER(lambda display, event: 0)
-        lib.XSetErrorHandler(self._ignore_errors)
-        self.dpy = lib.XOpenDisplay(display.encode())
-        if not self.dpy:
-            raise RuntimeError(f"cannot open display {display}")
-        self.root = lib.XDefaultRootWindow(self.dpy)
+        self.display = xdisplay.Display(display)
+        # A window may go away between two requests; nothing of it is worth a report.
+        self.display.set_error_handler(lambda error, request: None)
+        self.root = self.display.screen().root
 
     def close(self):
-        self.lib.XCloseDisplay(self.dpy)
+        self.display.close()
 
     def atom(self, name):
-        return self.lib.XInternAtom(self.dpy, name.encode(), 0)
+        return self.display.intern_atom(name)
+
+    def _window(self, xid):
+        return self.display.create_resource_object("window", xid)
 
     def cardinals(self, window, name):
         """A 32-bit property as a list of numbers; empty when the window has none."""
-        kind, size = ctypes.c_ulong(), ctypes.c_int()
-        count, after = ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.POINTER(ctypes.c_ulong)()
-        status = self.lib.XGetWindowProperty(
-            self.dpy, window, self.atom(name), 0, 1 << 20, 0, 0, ctypes.byref(kind),
-            ctypes.byref(size), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
-        if status != 0 or not data:
-            return []
         try:
-            # Xlib hands 32-bit items over in C longs, sign-extended.
-            return [data[k] & 0xFFFFFFFF for k in range(count.value)] if size.value == 32 else []
-        finally:
-            self.lib.XFree(data)
+            prop = self._window(window).get_full_property(self.atom(name), X.AnyPropertyType)
+        except xerror.XError:
+            return []
+        if prop is None or prop.format != 32:
+            return []
+        return [value & 0xFFFFFFFF for value in prop.value]
+
+    def text(self, window, name):
+        """A UTF-8 text property; None when the window has none."""
+        try:
+            prop = self._window(window).get_full_property(self.atom(name),
+                                                          self.atom("UTF8_STRING"))
+        except xerror.XError:
+            return None
+        if prop is None or prop.format != 8:
+            return None
+        value = prop.value
+        return value.decode() if isinstance(value, bytes) else value
 
     def viewable(self, window):
-        attributes = _XWindowAttributes()
-        if not self.lib.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+        try:
+            return self._window(window).get_attributes().map_state == X.IsViewable
+        except xerror.XError:
             return False
-        return attributes.map_state == self.IS_VIEWABLE
+
+    def client_rect(self, window):
+        """(left, top, width, height) of the window's own area on the screen."""
+        target = self._window(window)
+        geometry = target.get_geometry()
+        corner = self.root.translate_coords(target, 0, 0)
+        return corner.x, corner.y, geometry.width, geometry.height
 
     def managed_windows(self, pid):
         """The windows of process `pid` that the window manager manages and has mapped."""
-        return [w for w in self.cardinals(self.root, "_NET_CLIENT_LIST")
+        return [w for w in self.cardinals(self.root.id, "_NET_CLIENT_LIST")
                 if self.cardinals(w, "_NET_WM_PID") == [pid] and self.viewable(w)]
 
     def request_close(self, window):
         """_NET_CLOSE_WINDOW to the root window: the window manager answers it by sending the
-        client WM_DELETE_WINDOW, as for a click on the close box."""
-        event = _XEvent()
-        message = event.xclient
-        message.type = self.CLIENT_MESSAGE
-        message.send_event = 1
-        message.window = window
-        message.message_type = self.atom("_NET_CLOSE_WINDOW")
-        message.format = 32
-        message.data[0] = 0  # CurrentTime
-        message.data[1] = 2  # the request comes from a pager or task bar, as a user's would
-        self.lib.XSendEvent(self.dpy, self.root, 0, self.SUBSTRUCTURE_MASKS,
-                            ctypes.byref(event))
-        self.lib.XSync(self.dpy, 0)
+        client WM_DELETE_WINDOW, as for a click on the close box. The request comes from a pager
+        or task bar (2), as a user's would, at CurrentTime (0)."""
+        message = xevent.ClientMessage(window=self._window(window),
+                                       client_type=self.atom("_NET_CLOSE_WINDOW"),
+                                       data=(32, [0, 2, 0, 0, 0]))
+        self.root.send_event(message,
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.display.sync()
 
 
 class Window:
-    """A top-level X window of a program, seen through the tools a desktop user has."""
+    """A top-level X window of a program."""
 
     def __init__(self, session, xid):
         self.session = session
         self.xid = xid
-
-    def _xwininfo(self):
-        out = self.session.run(["xwininfo", "-id", str(self.xid)])
-        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(.*)$", out, re.M))
-        return fields
 
     def mapped(self):
         return self.session.x11.viewable(self.xid)
 
     def client_rect(self):
         """(left, top, width, height) of the client area on the screen."""
-        f = self._xwininfo()
-        return (int(f["Absolute upper-left X"]), int(f["Absolute upper-left Y"]),
-                int(f["Width"]), int(f["Height"]))
+        return self.session.x11.client_rect(self.xid)
 
     def frame_extents(self):
         """(left, right, top, bottom) that the window manager's frame adds, once it says so."""
@@ -288,13 +255,11 @@ class Window:
         return icons
 
     def title(self):
-        out = self.session.run(["xprop", "-id", str(self.xid), "-notype", "_NET_WM_NAME"])
-        match = re.search(r'= "(.*)"$', out.strip())
-        return match and match[1]
+        return self.session.x11.text(self.xid, "_NET_WM_NAME")
 
     def active(self):
         x11 = self.session.x11
-        return x11.cardinals(x11.root, "_NET_ACTIVE_WINDOW") == [self.xid]
+        return x11.cardinals(x11.root.id, "_NET_ACTIVE_WINDOW") == [self.xid]
 
     def activate(self):
         if not self.active():
@@ -540,6 +505,9 @@ class _Session:
     def _start_desktop(self, env):
         pass
 
+    def _end_desktop(self):
+        """Before the display server ends: this process's own connections to it go."""
+
     @property
     def atspi(self):
         return self._atspi
@@ -547,6 +515,7 @@ class _Session:
     def close(self):
         for program in self.programs:
             program.kill()
+        self._end_desktop()
         for helper in reversed(self.helpers):
             helper.stop()
         shutil.rmtree(self.directory, ignore_errors=True)
@@ -605,15 +574,12 @@ class DesktopSession(_Session):
             return
         self._helper(["openbox", "--sm-disable"], env)
         poll("window manager",
-             lambda: self.x11.cardinals(self.x11.root, "_NET_SUPPORTING_WM_CHECK"), 30)
+             lambda: self.x11.cardinals(self.x11.root.id, "_NET_SUPPORTING_WM_CHECK"), 30)
 
-    def close(self):
-        for program in self.programs:
-            program.kill()
+    def _end_desktop(self):
         if self.x11:
             self.x11.close()
             self.x11 = None
-        super().close()
 
     def _helper_named(self, name):
         return next(helper for helper in self.helpers if helper.name == name)
@@ -624,9 +590,9 @@ class DesktopSession(_Session):
         os.killpg(self._helper_named("openbox").process.pid, sig)
 
     def kill_server(self):
-        """Ends the X server at once, as a crash would. This session's own Xlib connection goes
-        first: Xlib ends the process that holds a connection to a server that has gone."""
-        self.x11 = None  # not closed: closing speaks to the server
+        """Ends the X server at once, as a crash would. This session's own connection is left
+        unused from then on, not closed: closing speaks to the server."""
+        self.x11 = None
         xvfb = self._helper_named("Xvfb")
         os.killpg(xvfb.process.pid, signal.SIGKILL)
         xvfb.process.wait()
@@ -682,42 +648,3 @@ class WaylandSession(_Session):
                     return False
         poll("Wayland compositor", listening, 30)
         env["WAYLAND_DISPLAY"] = self.SOCKET
-
-
-def _show(args):
-    """Shows the program, saves the screenshot, reads the lines out and presses the button."""
-    screenshot = os.path.abspath(args.screenshot)
-    with DesktopSession() as session:
-        program = session.launch([os.path.abspath(args.program)])
-        try:
-            window = program.wait_window()
-            program.wait_lines()
-            poll("both lines drawn", lambda: session.text_drawn(program), 30)
-        except AssertionError:
-            if program.running():
-                raise
-            sys.stderr.write(program.stderr())  # the program's own word on why it ended
-            return program.process.returncode
-        lines = program.lines()
-        session.screenshot(screenshot, window.outer_rect() if args.window_only else None)
-        print(f"Screenshot: {screenshot}")
-        print("A screen reader reads:")
-        for line in lines:
-            print(f"  {line!r}")
-        program.press_button()
-        return program.wait()
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    commands = parser.add_subparsers(dest="command", required=True)
-    show = commands.add_parser("show", help="show PROGRAM on a virtual display")
-    show.add_argument("program")
-    show.add_argument("--screenshot", required=True)
-    show.add_argument("--window-only", action="store_true")
-    args = parser.parse_args()
-    return _show(args)
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -15,9 +15,9 @@ import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, RUNNING_LINE, SCREEN, START_LINE, TIME_SHIFT,  # noqa: E402
-                             DesktopSession, Timeout, next_lines, numbers, poll, running_seconds,
-                             start_instant_candidates, system_uptime)
+from desktop_session import (CAPTION, INNER_SIZE, RUNNING_LINE, SCREEN, START_LINE,  # noqa: E402
+                             TIME_SHIFT, DesktopSession, Timeout, next_lines, numbers, poll,
+                             running_seconds, start_instant_candidates, system_uptime)
 
 PROGRAM = None  # set from the command line
 
@@ -115,7 +115,8 @@ class WindowTest(unittest.TestCase):
             installed = png_pixels(os.path.join(themes, f"{size}x{size}", "apps", "velmorin.png"))
             self.assertTrue(same_icon(installed, icons[(size, size)]), f"{size}x{size} icon")
 
-        # Centred with its frame on the screen.
+        # Its size as laid out, and centred with its frame on the screen.
+        self.assertEqual(window.client_rect()[2:], INNER_SIZE)
         left, top, width, height = window.outer_rect()
         self.assertLessEqual(abs(left - (SCREEN[0] - width) // 2), 1, window.outer_rect())
         self.assertLessEqual(abs(top - (SCREEN[1] - height) // 2), 1, window.outer_rect())

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +122,7 @@ class FakeWindow : public WindowPeer {
 
   // Events, as the system would deliver them.
   void RequestClose() { events_.CloseRequested(); }
+  void DestroyByAnotherProgram() { events_.Destroyed(); }
   void Resize(Size new_inner) {
     inner = new_inner;
     events_.Resized(new_inner);
@@ -196,30 +199,35 @@ inline void FakeControl::Bounds(const Rect& new_bounds) {
 
 inline void FakeControl::Focus() { window_.focused = this; }
 
+// A one-shot timer: it ticks when a test says so, and is then no longer armed.
 class FakeTimer : public TimerPeer {
  public:
-  FakeTimer(TimerEvents& events, bool refuse, std::vector<FakeTimer*>& registry)
-      : events_(events), refuse_(refuse), registry_(registry) {
+  FakeTimer(TimerEvents& events, bool refuse_arming, std::vector<FakeTimer*>& registry)
+      : refuse(refuse_arming), events_(events), registry_(registry) {
     registry_.push_back(this);
   }
   ~FakeTimer() override { std::erase(registry_, this); }
 
-  bool Start(unsigned interval_ms) override {
-    if (refuse_) return false;
-    armed = true;
-    interval = interval_ms;
-    return true;
+  bool Start(unsigned wait_ms) override {
+    armed = !refuse;
+    if (armed) waits.push_back(wait_ms);
+    return armed;
   }
   void Stop() override { armed = false; }
 
-  void Tick() { events_.Tick(); }
+  void Tick() {
+    armed = false;
+    events_.Tick();
+  }
 
+  // Whether the system refuses to arm it (a test may change it at any time).
+  bool refuse;
   bool armed = false;
-  unsigned interval = 0;
+  // Every wait it was armed for, in order.
+  std::vector<unsigned> waits;
 
  private:
   TimerEvents& events_;
-  bool refuse_;
   std::vector<FakeTimer*>& registry_;
 };
 
@@ -244,7 +252,11 @@ class FakePlatform : public Platform {
   Size TextExtent(const TFont& font, const std::string& text) const override {
     return {FakeTextWidth(font, text), TextHeight(font)};
   }
+  std::uint64_t UptimeMs() const override { return uptime_ms; }
   Size VirtualScreenSize() const override { return virtual_screen; }
+  void SubstituteFont(const std::string& family, const std::string& substitute) override {
+    font_substitutes[family] = substitute;
+  }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
   LaunchShow LaunchShowCommand() const override { return launch_show; }
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
@@ -282,6 +294,7 @@ class FakePlatform : public Platform {
   int pixels_per_inch = 96;
   std::optional<int> window_pixels_per_inch;  // the screen new windows open on, where it differs
   std::function<int(const TFont&)> text_height = [](const TFont& font) { return font.height + 2; };
+  std::uint64_t uptime_ms = 0;
   Size virtual_screen{1920, 1080};
   Size scroll_bar_thickness{17, 17};
   LaunchShow launch_show = LaunchShow::Normal;
@@ -292,6 +305,7 @@ class FakePlatform : public Platform {
   std::vector<FakeWindow*> windows;
   std::vector<FakeTimer*> timers;
   std::string application_title;
+  std::map<std::string, std::string> font_substitutes;
   bool application_minimized = false;
   std::deque<std::function<void()>> posted;
   ApplicationEvents* application_events = nullptr;

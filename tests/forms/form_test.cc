@@ -1,95 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "forms/application.h"
-#include "forms/exceptions.h"
-#include "forms/form_description.h"
-#include "tests/forms/fake_platform.h"
+#include "tests/forms/test_form.h"
 
-// The form layer's shared behaviour, on a small form of the same shape as the program's and on
-// the fake backend.
+// The form: reading its description, showing and placing it, closing it, its keys, and its
+// controls' sizes and scroll bars, on the fake backend.
 namespace velmorin::forms {
 namespace {
 
-using fake::Box;
 using fake::FakePlatform;
 
-class TTestForm : public TForm {
- public:
-  explicit TTestForm(TApplication& owner);
-
-  VELMORIN_FIELD(TLabel, TopLabel);
-  VELMORIN_FIELD(TButton, OkButton);
-  VELMORIN_FIELD(TTimer, Timer);
-
-  void TimerTimer(TObject* sender) {
-    senders.push_back(sender);
-    if (!tick_failure.empty()) throw Exception(tick_failure);
-    if (abort_tick) throw EAbort("silent");
-    TopLabel->SetCaption("tick " + std::to_string(++ticks));
-  }
-  void OkButtonClick(TObject* /*sender*/) { Close(); }
-  void FormShow(TObject* /*sender*/) {
-    if (!show_failure.empty()) throw std::runtime_error(show_failure);
-    TopLabel->SetCaption("shown");
-  }
-
-  int ticks = 0;
-  std::vector<TObject*> senders;
-  std::string tick_failure;
-  bool abort_tick = false;
-  std::string show_failure;
-};
-
-#define MEMBER(name) VELMORIN_MEMBER(TTestForm, name)
-
-FormDescription<TTestForm> TestDescription() {
-  return {
-      .name = "TestForm",
-      .bounds = {340, 375, 385, 118},
-      .caption = "Test....",
-      .font = {"MS Sans Serif", 11, FontStyle::Regular},
-      .position = TPosition::poDesktopCenter,
-      .on_show = MEMBER(FormShow),
-      .controls =
-          {
-              LabelDescription<TTestForm>{.field = MEMBER(TopLabel),
-                                          .bounds = {16, 8, 51, 19},
-                                          .caption = "Label1",
-                                          .font = {"Arial", 16, FontStyle::Bold}},
-              ButtonDescription<TTestForm>{.field = MEMBER(OkButton),
-                                           .bounds = {264, 56, 75, 25},
-                                           .caption = "Chiudi",
-                                           .on_click = MEMBER(OkButtonClick)},
-              TimerDescription<TTestForm>{.field = MEMBER(Timer), .on_timer = MEMBER(TimerTimer)},
-          },
-  };
-}
-
-// Which description the next TTestForm reads; tests change it to break the binding.
-FormDescription<TTestForm> next_description = TestDescription();
-
-TTestForm::TTestForm(TApplication& owner) : TForm(owner) { ReadForm(*this, next_description); }
-
-class FormTest : public ::testing::Test {
- protected:
-  void SetUp() override { next_description = TestDescription(); }
-
-  TTestForm& Create() {
-    app.CreateForm(form);
-    return *form;
-  }
-  fake::FakeWindow& Window() { return platform.Window(); }
-  fake::FakeControl& LabelPeer() { return *Window().Control(0); }
-  fake::FakeControl& ButtonPeer() { return *Window().Control(1); }
-
-  TTestForm* form = nullptr;  // outlives the application, which resets it
+// Reading the description fails with message, and nothing of the form is left.
+void ExpectReadError(const FormDescription<TTestForm>& description, const std::string& message,
+                     bool refuse_timers = false) {
   FakePlatform platform;
+  platform.refuse_timers = refuse_timers;
   TApplication app{platform};
-};
+  TTestForm* form = nullptr;
+  try {
+    app.CreateForm(form, description);
+    ADD_FAILURE() << "no failure, expected " << message;
+  } catch (const EReadError& failure) {
+    EXPECT_EQ(failure.Message(), message);
+    EXPECT_STREQ(failure.ClassName(), "EReadError");
+  }
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(app.MainForm(), nullptr);
+  EXPECT_TRUE(platform.windows.empty());
+  EXPECT_TRUE(platform.timers.empty());
+}
 
 TEST_F(FormTest, CreatesControlsInOrderBindsThemAndStaysHidden) {
   Create();
@@ -108,62 +50,28 @@ TEST_F(FormTest, CreatesControlsInOrderBindsThemAndStaysHidden) {
   EXPECT_EQ(app.MainForm(), form);
   // The timer is armed by binding its handler, before anything is shown.
   EXPECT_TRUE(platform.Timer().armed);
-  EXPECT_EQ(platform.Timer().interval, 1000u);
+  EXPECT_EQ(form->Timer->Interval(), 1000u);
 }
 
-TEST_F(FormTest, ARefusedTimerFailsTheReadingWithTheTimersNameAndLeavesNothing) {
-  platform.refuse_timers = true;
-  try {
-    Create();
-    FAIL() << "no failure";
-  } catch (const EReadError& failure) {
-    EXPECT_EQ(failure.Message(), "Error reading Timer.OnTimer: Not enough timers available");
-    EXPECT_STREQ(failure.ClassName(), "EReadError");
-  }
-  EXPECT_EQ(form, nullptr);
-  EXPECT_EQ(app.MainForm(), nullptr);
-  EXPECT_TRUE(platform.windows.empty());
-  EXPECT_TRUE(platform.timers.empty());
+TEST(FormReadingTest, ARefusedTimerFailsTheReadingWithTheTimersName) {
+  ExpectReadError(TestDescription(), "Error reading Timer.OnTimer: Not enough timers available",
+                  true);
 }
 
-TEST_F(FormTest, AFieldWithoutControlIsAnErrorNamingFormAndField) {
-  next_description.controls.pop_back();  // no Timer
-  try {
-    Create();
-    FAIL() << "no failure";
-  } catch (const EReadError& failure) {
-    EXPECT_EQ(failure.Message(), "Error reading TestForm.Timer: No control of that name");
-  }
-  EXPECT_TRUE(platform.windows.empty());
+TEST(FormReadingTest, AFieldWithoutControlIsAnErrorNamingFormAndField) {
+  FormDescription<TTestForm> description = TestDescription();
+  description.controls.pop_back();  // no Timer
+  ExpectReadError(description, "Error reading TestForm.Timer: No control of that name");
 }
 
-TEST_F(FormTest, AControlWithoutFieldOrBoundTwiceIsAnErrorNamingIt) {
-  std::get<LabelDescription<TTestForm>>(next_description.controls[0]).field.member = nullptr;
-  EXPECT_THROW(
-      {
-        try {
-          Create();
-        } catch (const EReadError& failure) {
-          EXPECT_EQ(failure.Message(), "Error reading TopLabel.Name: Field TopLabel not found");
-          throw;
-        }
-      },
-      EReadError);
+TEST(FormReadingTest, AControlWithoutFieldOrBoundTwiceIsAnErrorNamingIt) {
+  FormDescription<TTestForm> without_field = TestDescription();
+  std::get<LabelDescription<TTestForm>>(without_field.controls[0]).field.member = nullptr;
+  ExpectReadError(without_field, "Error reading TopLabel.Name: Field TopLabel not found");
 
-  next_description = TestDescription();
-  next_description.controls.push_back(next_description.controls[0]);
-  EXPECT_THROW(
-      {
-        try {
-          Create();
-        } catch (const EReadError& failure) {
-          EXPECT_EQ(failure.Message(),
-                    "Error reading TopLabel.Name: Field TopLabel is bound twice");
-          throw;
-        }
-      },
-      EReadError);
-  EXPECT_TRUE(platform.windows.empty());
+  FormDescription<TTestForm> twice = TestDescription();
+  twice.controls.push_back(twice.controls[0]);
+  ExpectReadError(twice, "Error reading TopLabel.Name: Field TopLabel is bound twice");
 }
 
 TEST_F(FormTest, ShowRunsTheShowHandlerBeforeTheWindowIsVisible) {
@@ -202,84 +110,6 @@ TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
   EXPECT_EQ(Window().place, (Point{(1920 - 379) / 2, (1080 - 116) / 2}));
 }
 
-TEST_F(FormTest, ShowCommandsMaximiseMinimiseOrShowNormally) {
-  platform.launch_show = LaunchShow::Maximized;
-  Create();
-  app.Run();
-  EXPECT_EQ(Window().state, WindowState::Maximized);
-  EXPECT_TRUE(Window().visible);
-}
-
-TEST_F(FormTest, LaunchedMinimisedTheWindowWaitsForTheRestore) {
-  platform.launch_show = LaunchShow::MinimizedApplication;
-  Create();
-  platform.Post([&] {
-    EXPECT_TRUE(platform.application_minimized);
-    EXPECT_FALSE(Window().visible);
-    EXPECT_EQ(LabelPeer().text, "Label1");
-    platform.application_events->Restored();
-    EXPECT_TRUE(Window().visible);
-    EXPECT_EQ(Window().state, WindowState::Normal);
-  });
-  app.Run();
-  EXPECT_EQ(LabelPeer().texts_on_screen, std::vector<std::string>{"shown"});
-}
-
-TEST_F(FormTest, TicksRunTheHandlerWithTheTimerAsSender) {
-  Create();
-  platform.Post([&] { platform.Timer().Tick(); });
-  platform.Post([&] { platform.Timer().Tick(); });
-  app.Run();
-  EXPECT_EQ(LabelPeer().text, "tick 2");
-  EXPECT_EQ(form->senders, (std::vector<TObject*>{form->Timer.get(), form->Timer.get()}));
-}
-
-TEST_F(FormTest, AFailureInAnEventIsBoxedAndTheLoopGoesOn) {
-  app.SetTitle("Velmorin");
-  Create();
-  form->tick_failure = "Disk full";
-  platform.Post([&] { platform.Timer().Tick(); });
-  platform.Post([&] {
-    form->tick_failure.clear();
-    form->abort_tick = true;
-    platform.Timer().Tick();
-  });
-  platform.Post([&] {
-    form->abort_tick = false;
-    platform.Timer().Tick();
-  });
-  app.Run();
-  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"Velmorin", "Disk full."}}));
-  EXPECT_EQ(LabelPeer().text, "tick 1");
-  EXPECT_TRUE(platform.Timer().armed);
-}
-
-TEST_F(FormTest, AFailingShowHandlerIsBoxedAndTheWindowShownAllTheSame) {
-  app.SetTitle("Velmorin");
-  Create();
-  form->show_failure = "Access violation!";
-  app.Run();
-  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"Velmorin", "Access violation!"}}));
-  EXPECT_TRUE(Window().visible);
-  EXPECT_TRUE(platform.Timer().armed);
-}
-
-// The system's announcement of changed settings reaches the application's handler; a failing
-// handler is boxed like any other event.
-TEST_F(FormTest, AChangeOfSettingsRunsTheApplicationsHandler) {
-  Create();
-  std::vector<TObject*> senders;
-  app.SetOnSettingChange([&](TObject* sender) {
-    senders.push_back(sender);
-    if (senders.size() == 2) throw Exception("Settings unreadable");
-  });
-  platform.Post([&] { platform.application_events->SettingsChanged(); });
-  platform.Post([&] { platform.application_events->SettingsChanged(); });
-  app.Run();
-  EXPECT_EQ(senders, (std::vector<TObject*>{&app, &app}));
-  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"velmorin", "Settings unreadable."}}));
-}
-
 TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
   struct Way {
     const char* what;
@@ -287,15 +117,14 @@ TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
   };
   for (const Way& way : {
            Way{"click", [](fake::FakeWindow& w) { w.Control(1)->Click(); }},
-           Way{"Enter", [](fake::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Enter)); }},
-           Way{"Space", [](fake::FakeWindow& w) { EXPECT_TRUE(w.Control(1)->Key(Key::Space)); }},
            Way{"close box", [](fake::FakeWindow& w) { w.RequestClose(); }},
+           Way{"destroyed by another program",
+               [](fake::FakeWindow& w) { w.DestroyByAnotherProgram(); }},
        }) {
     TTestForm* form = nullptr;
     FakePlatform platform;
     TApplication app{platform};
-    next_description = TestDescription();
-    app.CreateForm(form);
+    app.CreateForm(form, TestDescription());
     platform.Post([&] { way.close(platform.Window()); });
     platform.Post([&] { ADD_FAILURE() << way.what << ": the loop went on"; });
     app.Run();
@@ -304,25 +133,40 @@ TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
   }
 }
 
-TEST_F(FormTest, OnlyPlainEnterAndSpacePressTheButton) {
-  Create();
+// The button has the focus: plain Enter, and Space without Alt, press it, which ends the program;
+// no other key does. Alt+Space is the system's key for the window's menu.
+TEST(KeysTest, OnlyPlainEnterAndSpaceWithoutAltPressTheButton) {
   struct Case {
+    const char* what;
     Key key;
     Modifiers modifiers;
     bool presses;
   };
   for (const Case& c : {
-           Case{Key::Escape, {}, false},
-           Case{Key::Enter, {.shift = true}, false},
-           Case{Key::Enter, {.control = true}, false},
-           Case{Key::Enter, {.alt = true}, false},
-           Case{Key::Space, {.alt = true}, false},
-           Case{Key::Space, {.shift = true, .alt = true}, false},
-           Case{Key::Other, {}, false},
+           Case{"Enter", Key::Enter, {}, true},
+           Case{"Space", Key::Space, {}, true},
+           Case{"Shift+Space", Key::Space, {.shift = true}, true},
+           Case{"Ctrl+Space", Key::Space, {.control = true}, true},
+           Case{"Escape", Key::Escape, {}, false},
+           Case{"Shift+Enter", Key::Enter, {.shift = true}, false},
+           Case{"Ctrl+Enter", Key::Enter, {.control = true}, false},
+           Case{"Alt+Enter", Key::Enter, {.alt = true}, false},
+           Case{"Alt+Space", Key::Space, {.alt = true}, false},
+           Case{"Shift+Alt+Space", Key::Space, {.shift = true, .alt = true}, false},
+           Case{"another key", Key::Other, {}, false},
        }) {
-    EXPECT_EQ(ButtonPeer().Key(c.key, c.modifiers), c.presses);
+    TTestForm* form = nullptr;
+    FakePlatform platform;
+    TApplication app{platform};
+    app.CreateForm(form, TestDescription());
+    bool went_on = false;
+    platform.Post(
+        [&] { EXPECT_EQ(platform.Window().Control(1)->Key(c.key, c.modifiers), c.presses); });
+    platform.Post([&] { went_on = true; });
+    app.Run();
+    EXPECT_EQ(app.Terminated(), c.presses) << c.what;
+    EXPECT_EQ(went_on, !c.presses) << c.what;
   }
-  EXPECT_FALSE(app.Terminated());
 }
 
 TEST_F(FormTest, ActivationGivesTheFocusToTheButton) {
@@ -331,29 +175,6 @@ TEST_F(FormTest, ActivationGivesTheFocusToTheButton) {
   Window().focused = nullptr;
   Window().Activate();
   EXPECT_EQ(Window().focused, &ButtonPeer());
-}
-
-TEST_F(FormTest, TheInnerAreaIsTheClassicOneScaledLikeTheControls) {
-  platform.pixels_per_inch = 144;
-  platform.text_height = [](const TFont& font) { return font.height + 3; };  // 17 -> 20
-  Create();
-  EXPECT_EQ(form->ControlScale(), (Scale{20, 13}));
-  EXPECT_EQ(Window().inner, (Size{580, 140}));  // 377 x 91 × 20/13
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{406, 86, 115, 38}));
-  EXPECT_EQ(ButtonPeer().font, (TFont{"MS Sans Serif", 17, FontStyle::Regular}));
-  EXPECT_EQ(LabelPeer().font, (TFont{"Arial", 25, FontStyle::Bold}));
-  EXPECT_EQ(LabelPeer().bounds.left, 25);
-  EXPECT_EQ(LabelPeer().bounds.top, 12);
-  EXPECT_FALSE(Window().horizontal.visible);
-  EXPECT_FALSE(Window().vertical.visible);
-}
-
-TEST_F(FormTest, AtTheLayoutsOwnDensityNothingIsScaled) {
-  Create();
-  EXPECT_EQ(Window().inner, (Size{377, 91}));
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
-  EXPECT_EQ(ButtonPeer().font, (TFont{"MS Sans Serif", 11, FontStyle::Regular}));
-  EXPECT_EQ(LabelPeer().font, (TFont{"Arial", 16, FontStyle::Bold}));
 }
 
 TEST_F(FormTest, LabelsSizeThemselvesToTheirTextAndTheWindowKeepsItsSize) {
@@ -408,214 +229,6 @@ TEST_F(FormTest, AWindowSmallerThanItsControlsScrollsThem) {
   EXPECT_FALSE(Window().horizontal.visible);
   EXPECT_FALSE(Window().vertical.visible);
   EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
-}
-
-// What a window of the test form looks like at one density.
-struct Layout {
-  int pixels_per_inch;
-  TFont window_font;
-  Scale controls;
-  Size inner;
-  Rect button;
-  TFont label_font;
-  Rect label;  // "Label1": six characters half the font's height wide
-};
-
-// With the fake's text height of font height + 2: at 120 dpi the window font is 14 (13.75), its
-// text 16 high; at 144 it is 17 (16.5) and 19. Every value is the design's scaled from scratch.
-const Layout kAt96{96,
-                   {"MS Sans Serif", 11, FontStyle::Regular},
-                   {},
-                   {377, 91},
-                   {264, 56, 75, 25},
-                   {"Arial", 16, FontStyle::Bold},
-                   {16, 8, 48, 18}};
-const Layout kAt120{120,
-                    {"MS Sans Serif", 14, FontStyle::Regular},
-                    {16, 13},
-                    {464, 112},
-                    {325, 69, 92, 31},
-                    {"Arial", 20, FontStyle::Bold},
-                    {20, 10, 60, 22}};
-const Layout kAt144{144,
-                    {"MS Sans Serif", 17, FontStyle::Regular},
-                    {19, 13},
-                    {551, 133},
-                    {386, 82, 110, 37},  // 75 × 16/13 = 92, then × 19/16 would give 109
-                    {"Arial", 23, FontStyle::Bold},
-                    {23, 12, 69, 25}};
-
-class DensityTest : public FormTest {
- protected:
-  void ExpectLayout(const Layout& layout) {
-    SCOPED_TRACE(layout.pixels_per_inch);
-    EXPECT_EQ(form->PixelsPerInch(), layout.pixels_per_inch);
-    EXPECT_EQ(form->Font(), layout.window_font);
-    EXPECT_EQ(form->ControlScale(), layout.controls);
-    EXPECT_EQ(Window().inner, layout.inner);
-    EXPECT_EQ(form->ClientSize(), layout.inner);
-    EXPECT_EQ(ButtonPeer().bounds, layout.button);
-    EXPECT_EQ(ButtonPeer().font, layout.window_font);
-    EXPECT_EQ(LabelPeer().font, layout.label_font);
-    EXPECT_EQ(LabelPeer().bounds, layout.label);
-    EXPECT_EQ(form->TopLabel->BoundsRect(), layout.label);
-    EXPECT_FALSE(Window().horizontal.visible);
-    EXPECT_FALSE(Window().vertical.visible);
-  }
-};
-
-TEST_F(DensityTest, EachDensityIsLaidOutFromTheDesignAndTheWindowStaysPut) {
-  Create();
-  ExpectLayout(kAt96);
-  const Point place = Window().place;
-  const int moves = Window().moves;
-  for (const Layout* layout : {&kAt144, &kAt96, &kAt120, &kAt144, &kAt120, &kAt96}) {
-    Window().ChangeDensity(layout->pixels_per_inch);
-    ExpectLayout(*layout);
-  }
-  // The system moves the window to the new screen; the layer does not move it again.
-  EXPECT_EQ(Window().place, place);
-  EXPECT_EQ(Window().moves, moves);
-  EXPECT_TRUE(platform.boxes.empty());
-}
-
-// Windows asks the window's size at the new density before it moves it there, then gives it
-// the size answered. Asking changes nothing; the layer never resizes the window itself.
-TEST_F(DensityTest, TheSizeAnsweredForADensityIsTheOneTheWindowThenTakes) {
-  Create();
-  for (const Layout* layout : {&kAt120, &kAt144, &kAt96}) {
-    SCOPED_TRACE(layout->pixels_per_inch);
-    const Rect button = ButtonPeer().bounds;
-    const TFont font = form->Font();
-    const Size inner = form->ClientSize();
-    const Size answer = Window().AskSize(layout->pixels_per_inch);
-    EXPECT_EQ(answer, layout->inner);
-    EXPECT_EQ(ButtonPeer().bounds, button);
-    EXPECT_EQ(form->Font(), font);
-    EXPECT_EQ(form->ClientSize(), inner);
-
-    Window().MoveToDensity(layout->pixels_per_inch, answer);
-    ExpectLayout(*layout);
-    EXPECT_EQ(form->ClientSize(), answer);
-  }
-  EXPECT_EQ(Window().inner_sizes_set, 1) << "only when the window was made";
-}
-
-// Older systems scale the old size by themselves; the window keeps what it is given, with scroll
-// bars where that is smaller than its controls.
-TEST_F(DensityTest, AWindowGivenAnotherSizeByTheSystemKeepsIt) {
-  Create();
-  app.Run();
-  Window().MoveToDensity(144, {566, 137});  // 377 x 91 × 1.5
-  EXPECT_EQ(form->ClientSize(), (Size{566, 137}));
-  EXPECT_EQ(Window().inner, (Size{566, 137}));
-  EXPECT_EQ(ButtonPeer().bounds, kAt144.button);
-  EXPECT_FALSE(Window().horizontal.visible);
-  EXPECT_FALSE(Window().vertical.visible);
-
-  Window().MoveToDensity(120, {400, 100});
-  EXPECT_EQ(Window().inner, (Size{400, 100}));
-  EXPECT_EQ(ButtonPeer().bounds, kAt120.button);
-  EXPECT_TRUE(Window().horizontal.visible);  // the button's right edge at 417
-  EXPECT_TRUE(Window().vertical.visible);    // and its bottom at 100, under the bar
-  EXPECT_EQ(Window().inner_sizes_set, 1);
-}
-
-TEST_F(DensityTest, AWindowOpenedOnADenserScreenIsLaidOutForThatScreen) {
-  platform.window_pixels_per_inch = 144;  // the primary screen stays at 96
-  Create();
-  ExpectLayout(kAt144);
-  Window().ChangeDensity(96);
-  ExpectLayout(kAt96);
-}
-
-TEST_F(DensityTest, ScrollBarsFollowTheNewSizesAndThickness) {
-  Create();
-  app.Run();
-  form->TopLabel->SetCaption(std::string(46, 'x'));  // right edge 16 + 368 = 384, past 377
-  EXPECT_EQ(Window().horizontal, (ScrollBar{true, 384, 360, 0}));
-  EXPECT_EQ(Window().vertical, (ScrollBar{true, 81, 74, 0}));
-  Window().Scroll(Orientation::Horizontal, 10);
-
-  // At 144: 23 + 46 × 23/2 = 552, one pixel past 551; the button's bottom 82 + 37 = 119. The
-  // offset keeps to the same part of the content: 10 × 19/13.
-  Window().ChangeDensity(144, Size{25, 25});
-  EXPECT_EQ(Window().inner, (Size{551, 133}));
-  EXPECT_EQ(Window().horizontal, (ScrollBar{true, 552, 526, 15}));
-  EXPECT_EQ(Window().vertical, (ScrollBar{true, 119, 108, 0}));
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{386 - 15, 82, 110, 37}));
-  EXPECT_EQ(LabelPeer().bounds, (Rect{23 - 15, 12, 529, 25}));
-
-  Window().ChangeDensity(96);
-  EXPECT_EQ(Window().horizontal, (ScrollBar{true, 384, 360, 10}));
-  EXPECT_EQ(Window().vertical, (ScrollBar{true, 81, 74, 0}));
-
-  // A caption that fits at one density and not at another.
-  form->TopLabel->SetCaption(std::string(45, 'x'));  // 16 + 360 = 376
-  EXPECT_FALSE(Window().horizontal.visible);
-  Window().ChangeDensity(144);  // 23 + 45 × 23/2 = 540 of 551
-  EXPECT_FALSE(Window().horizontal.visible);
-  EXPECT_FALSE(Window().vertical.visible);
-  EXPECT_EQ(ButtonPeer().bounds, kAt144.button);
-}
-
-TEST_F(DensityTest, AControlPlacedAtOneDensityComesBackExactlyToIt) {
-  Create();
-  Window().ChangeDensity(144);
-  form->OkButton->SetBounds({386, 100, 110, 37});
-  Window().ChangeDensity(96);
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 68, 75, 25}));  // 100 × 13/19 = 68.4
-  // From what was set at 144, × 16/19, not from the design.
-  Window().ChangeDensity(120);
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{325, 84, 93, 31}));
-  Window().ChangeDensity(144);
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{386, 100, 110, 37}));
-}
-
-TEST(ApplicationTest, AFailedStartUpShowsTheApplicationErrorBoxAndExitsWithOne) {
-  FakePlatform platform;
-  platform.refuse_timers = true;
-  const int exit_code = RunProgram(platform, [&] {
-    TTestForm* form = nullptr;
-    TApplication application(platform);
-    application.SetTitle("Velmorin");
-    next_description = TestDescription();
-    application.CreateForm(form);
-    application.Run();
-  });
-  EXPECT_EQ(exit_code, 1);
-  EXPECT_EQ(platform.loops, 0);
-  EXPECT_EQ(platform.fatal_boxes,
-            (std::vector<Box>{{"Application Error",
-                               "Exception EReadError in module velmorin.\n"
-                               "Error reading Timer.OnTimer: Not enough timers available."}}));
-  EXPECT_TRUE(platform.boxes.empty());
-}
-
-TEST(ApplicationTest, TheFailureBoxGivesTheAddressWhereThePlatformHasOne) {
-  FakePlatform platform;
-  platform.gives_addresses = true;
-  const EOutOfResources failure("No window.", reinterpret_cast<const void*>(0x401A2B));
-  EXPECT_EQ(StartupFailureText(platform, failure),
-            "Exception EOutOfResources in module velmorin at 00401A2B.\nNo window.");
-  EXPECT_EQ(StartupFailureText(platform, std::runtime_error("odd")),
-            "Exception Exception in module velmorin.\nodd.");
-}
-
-TEST(ApplicationTest, ANormalEndExitsWithZero) {
-  FakePlatform platform;
-  const int exit_code = RunProgram(platform, [&] {
-    TTestForm* form = nullptr;
-    TApplication application(platform);
-    next_description = TestDescription();
-    application.CreateForm(form);
-    platform.Post([&] { platform.Window().RequestClose(); });
-    application.Run();
-  });
-  EXPECT_EQ(exit_code, 0);
-  EXPECT_TRUE(platform.fatal_boxes.empty());
-  EXPECT_TRUE(platform.windows.empty());
-  EXPECT_TRUE(platform.timers.empty());
 }
 
 }  // namespace

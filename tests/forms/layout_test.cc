@@ -81,27 +81,6 @@ TEST(LayOutScrollBarsTest, ClampsTheOffsetToTheContentAndResetsItWithoutBar) {
   EXPECT_EQ(none.offset, (Point{0, 0}));
 }
 
-TEST(WithFullStopTest, AddsAStopOnlyAfterABytePastTheStop) {
-  struct Case {
-    std::string message, expected;
-  };
-  for (const Case& c : {
-           Case{"Not enough timers available", "Not enough timers available."},
-           Case{"Done.", "Done."},
-           Case{"trailing space ", "trailing space "},
-           Case{"Bang!", "Bang!"},
-           Case{"(paren)", "(paren)"},
-           Case{"comma,", "comma,"},
-           Case{"dash-", "dash-"},
-           Case{"slash/", "slash/."},  // '/' sorts right after '.'
-           Case{"digit 0", "digit 0."},
-           Case{"perch\xC3\xA9", "perch\xC3\xA9."},  // a byte of a UTF-8 sequence
-           Case{"", ""},
-       }) {
-    EXPECT_EQ(WithFullStop(c.message), c.expected) << c.message;
-  }
-}
-
 TEST(ScaleForScreenTest, ScalesTheFontByDensityThenTheControlsByTextHeight) {
   fake::FakePlatform platform;
   const TFont design{"MS Sans Serif", 11, FontStyle::Regular};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,9 +13,11 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/fonts.h"
 #include "forms/application.h"
 #include "forms/backend.h"
 #include "forms/exceptions.h"
@@ -21,12 +25,31 @@
 #include "tests/uptime/fixed_readings.h"
 #include "ui/main_form.h"
 
-// The program's window on the Qt backend, offscreen: what a user would see and do.
+// Sizes and places as a failure report should show them.
+void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
+void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.width() << "x" << rect.height() << " at " << rect.x() << "," << rect.y();
+}
+
+// The program's window on the Qt backend, offscreen, in the faces the package depends on: what a
+// user would see and do.
 namespace velmorin::ui {
 namespace {
 
 const QString kStartLine = " Acceso il :  16/12/2024  alle...:  07:56:55";
 const QString kRunningLine = " Per : 1 giorni 2 ore 3 minuti 4 secondi";
+
+// Lets the loop run until condition holds, for timeout_ms at most; whether it came to hold. (Qt's
+// QTRY_ macros fail in Qt's test runner, not in this one, and Qt 6.8's trip -Wconversion.)
+bool Eventually(const std::function<bool()>& condition, int timeout_ms = 5000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!condition()) {
+    if (waited.hasExpired(timeout_ms)) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
 
 // Notes every text the labels hold whenever the window or a label is shown or painted.
 class ScreenWatch : public QObject {
@@ -47,6 +70,7 @@ class ScreenWatch : public QObject {
 class UptimeFormQtTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SubstituteMissingFonts(forms::NativePlatform());
     app_ = std::make_unique<forms::TApplication>(forms::NativePlatform());
     app_->SetTitle("Velmorin");
     app_->CreateForm(UptimeForm, readings_);
@@ -122,23 +146,27 @@ TEST_F(UptimeFormQtTest, CaptionPlacesFontsAndFocusAreTheLayouts) {
   RunWith([&] {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
     EXPECT_EQ(window_->windowTitle(), "Velmorin....");
-    EXPECT_EQ(window_->size(), QSize(377, 91)) << "at 96 dpi with a 13 px window font";
+    // As laid out: DejaVu Sans at 11 px is 13 px high, the height the layout was drawn for.
+    EXPECT_EQ(window_->size(), QSize(377, 91));
     EXPECT_EQ(window_->focusWidget(), button_);
     EXPECT_EQ(button_->text(), "Chiudi");
     EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
     EXPECT_EQ(button_->font().pixelSize(), 11);
     EXPECT_FALSE(button_->font().bold());
+    EXPECT_EQ(QFontInfo(button_->font()).family().toStdString(), "DejaVu Sans");
+    EXPECT_EQ(QFontMetrics(button_->font()).height(), 13);
     EXPECT_FALSE(horizontal_->isVisible());
     EXPECT_FALSE(vertical_->isVisible());
 
-    const int tops[] = {8, 32};
+    // Liberation Sans, bold, gives each line the width it has in Arial.
+    const QRect places[] = {{16, 8, 300, 17}, {16, 32, 289, 17}};
     for (int i = 0; i < 2; ++i) {
       QLabel* label = labels_[i];
-      const QFontMetrics metrics(label->font());
       EXPECT_EQ(label->font().pixelSize(), 16);
       EXPECT_TRUE(label->font().bold());
-      EXPECT_EQ(label->geometry(),
-                QRect(16, tops[i], metrics.horizontalAdvance(label->text()), metrics.height()));
+      EXPECT_EQ(QFontInfo(label->font()).family().toStdString(), "Liberation Sans");
+      EXPECT_TRUE(QFontInfo(label->font()).bold());
+      EXPECT_EQ(label->geometry(), places[i]) << label->text().toStdString();
       EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
       // Screen readers get each label's text as its name.
       QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
@@ -155,7 +183,7 @@ TEST_F(UptimeFormQtTest, ATickReplacesOnlyTheRunningTimeLine) {
   RunWith([&] {
     const QString start = StartLabel()->text();
     UptimeForm->UptimeLabel->SetCaption("stale");
-    QTRY_VERIFY_WITH_TIMEOUT(UptimeLabel()->text() != "stale", 2500);
+    EXPECT_TRUE(Eventually([&] { return UptimeLabel()->text() != "stale"; }, 2500));
     EXPECT_EQ(UptimeLabel()->text(), kRunningLine);
     EXPECT_EQ(StartLabel()->text(), start);
   });
@@ -177,11 +205,11 @@ TEST_F(UptimeFormQtTest, LabelsFollowTheirTextTheWindowKeepsItsSizeAndScrolls) {
 
     // Made smaller than its controls (right edge 339, bottom 81), the window scrolls them.
     window_->resize(300, 60);
-    QTRY_VERIFY(horizontal_->isVisible() && vertical_->isVisible());
+    ASSERT_TRUE(Eventually([&] { return horizontal_->isVisible() && vertical_->isVisible(); }));
     horizontal_->setValue(horizontal_->maximum());
     EXPECT_EQ(button_->geometry().right() + 1, button_->parentWidget()->width());
     window_->resize(377, 91);
-    QTRY_VERIFY(!horizontal_->isVisible() && !vertical_->isVisible());
+    EXPECT_TRUE(Eventually([&] { return !horizontal_->isVisible() && !vertical_->isVisible(); }));
     EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
   });
 }

@@ -18,6 +18,7 @@ namespace {
 
 struct RecordingWindow final : WindowEvents {
   void CloseRequested() override { ++closes; }
+  void Destroyed() override {}
   void Resized(Size inner) override { sizes.push_back(inner); }
   void Scrolled(Orientation, int) override { ++scrolls; }
   void Activated() override {}
@@ -58,17 +59,20 @@ struct RecordingApplication final : ApplicationEvents {
 };
 
 // At its first tick announces a change of settings and a restart of the task bar, as the system
-// does (WM_SETTINGCHANGE cannot be posted); at its second, ends the loop.
+// does (WM_SETTINGCHANGE cannot be posted), and arms the one-shot timer again; at its second,
+// ends the loop.
 struct AnnouncingTimer final : TimerEvents {
   void Tick() override {
     if (++ticks == 1) {
       SendMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
       SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+      EXPECT_TRUE(timer->Start(200));
     } else {
       NativePlatform().Quit();
     }
   }
   HWND window = nullptr;
+  TimerPeer* timer = nullptr;
   int ticks = 0;
 };
 
@@ -287,6 +291,7 @@ TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
   AnnouncingTimer announcing;
   announcing.window = handle;
   std::unique_ptr<TimerPeer> timer = platform.CreateTimer(announcing);
+  announcing.timer = timer.get();
   ASSERT_TRUE(timer->Start(200));
   platform.RunLoop(application);
 

@@ -1,0 +1,13 @@
+#include "app/fonts.h"
+
+namespace velmorin {
+
+void SubstituteMissingFonts(forms::Platform& platform) {
+  // Proportional, and 13 pixels high at 11 like the original, so the window keeps the size it was
+  // laid out at (Liberation Sans is 12 high and would shrink it); package fonts-dejavu-core.
+  platform.SubstituteFont("MS Sans Serif", "DejaVu Sans");
+  // Metric-compatible: every text as wide as in Arial; package fonts-liberation.
+  platform.SubstituteFont("Arial", "Liberation Sans");
+}
+
+}  // namespace velmorin

@@ -1,0 +1,229 @@
+// The window manager frames a window only when it maps it, so until then Qt knows no frame.
+// Centring with the frame from the first frame drawn needs its size beforehand: a manager that
+// offers _NET_REQUEST_FRAME_EXTENTS gives it on request, by setting _NET_FRAME_EXTENTS on the
+// still unmapped window. Its answer comes as an event like any other: nothing here waits for the
+// manager. The property is in the screen's pixels; the layer's are Qt's device-independent ones.
+#include "forms/qt/x11.h"
+
+#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velmorin::forms::qt {
+namespace {
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// Qt's connection, once its application runs on X11.
+std::atomic<xcb_connection_t*> connection{nullptr};
+
+// The atoms this file speaks, looked up together on first use.
+struct Atoms {
+  xcb_atom_t frame_extents = XCB_ATOM_NONE;
+  xcb_atom_t request_frame_extents = XCB_ATOM_NONE;
+  xcb_atom_t supported = XCB_ATOM_NONE;
+};
+
+const Atoms& AtomsOf(xcb_connection_t* c) {
+  static const Atoms atoms = [c] {
+    const char* const names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
+                                 "_NET_SUPPORTED"};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i) {
+      cookies[i] =
+          xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    }
+    xcb_atom_t found[3];
+    for (int i = 0; i < 3; ++i) {
+      const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+      found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return Atoms{found[0], found[1], found[2]};
+  }();
+  return atoms;
+}
+
+// A 32-bit property of a window, at most `longest` items; nothing where it has none.
+Reply<xcb_get_property_reply_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
+                                         xcb_atom_t type, std::uint32_t longest) {
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longest), nullptr));
+  if (!reply || reply->format != 32) return nullptr;
+  return reply;
+}
+
+bool ManagerOffers(xcb_connection_t* c, xcb_atom_t feature) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const auto reply = Property(c, root, AtomsOf(c).supported, XCB_ATOM_ATOM, 4096);
+  if (!reply) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  for (int i = 0; i < count; ++i) {
+    if (atoms[i] == feature) return true;
+  }
+  return false;
+}
+
+X11WindowEvents* Listener(xcb_window_t window) {
+  return dynamic_cast<X11WindowEvents*>(QWidget::find(static_cast<WId>(window)));
+}
+
+class Watch final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_DESTROY_NOTIFY: {
+        const auto* destroy = static_cast<const xcb_destroy_notify_event_t*>(message);
+        // Qt destroys its own windows only once it has forgotten them.
+        if (destroy->event == destroy->window) {
+          if (X11WindowEvents* listener = Listener(destroy->window)) {
+            listener->DestroyedByAnotherClient();
+          }
+        }
+        break;
+      }
+      case XCB_MAP_NOTIFY: {
+        const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
+        if (map->event == map->window) {
+          if (X11WindowEvents* listener = Listener(map->window)) listener->Mapped();
+        }
+        break;
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        const xcb_atom_t frame_extents = AtomsOf(connection.load()).frame_extents;
+        if (property->atom == frame_extents && frame_extents != XCB_ATOM_NONE) {
+          if (X11WindowEvents* listener = Listener(property->window)) {
+            listener->FrameExtentsChanged();
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return false;  // Qt handles every event as before
+  }
+};
+
+// The error of a connection to DISPLAY's server, made and closed again. libxcb writes the
+// server's reason for refusing a connection straight to standard error; here it becomes refusal.
+int ConnectionError(std::string& refusal) {
+  std::fflush(stderr);
+  int reason[2];
+  const int saved = dup(STDERR_FILENO);
+  const bool capture = saved >= 0 && pipe2(reason, O_CLOEXEC) == 0;
+  if (capture) dup2(reason[1], STDERR_FILENO);
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const int error = xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  if (capture) {
+    dup2(saved, STDERR_FILENO);
+    close(reason[1]);
+    // A reason is at most 255 bytes: it fits the pipe, and the connection wrote it already.
+    char text[512];
+    const ssize_t length = read(reason[0], text, sizeof text);
+    close(reason[0]);
+    if (length > 0) {
+      std::string_view said(text, static_cast<std::size_t>(length));
+      while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.remove_suffix(1);
+      // The reason may come twice, once per try of the address.
+      refusal = std::string(said.substr(0, said.find('\n')));
+    }
+  }
+  if (saved >= 0) close(saved);
+  return error;
+}
+
+}  // namespace
+
+void WatchX11Windows() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr || connection.load() != nullptr) return;
+  connection = x11->connection();
+  // Lives as long as the application, which is never destroyed.
+  static Watch* const watch = new Watch;
+  qApp->installNativeEventFilter(watch);
+}
+
+bool RequestFrameExtents(QWidget& window) {
+  xcb_connection_t* c = connection.load();
+  if (c == nullptr) return false;
+  const Atoms& atoms = AtomsOf(c);
+  if (atoms.request_frame_extents == XCB_ATOM_NONE ||
+      !ManagerOffers(c, atoms.request_frame_extents)) {
+    return false;
+  }
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window.winId());
+  message.type = atoms.request_frame_extents;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  return true;
+}
+
+std::optional<Margins> FrameExtents(const QWidget& window) {
+  xcb_connection_t* c = connection.load();
+  if (c == nullptr) return std::nullopt;
+  const auto reply = Property(c, static_cast<xcb_window_t>(window.winId()),
+                              AtomsOf(c).frame_extents, XCB_ATOM_CARDINAL, 4);
+  if (!reply || xcb_get_property_value_length(reply.get()) != 16) return std::nullopt;
+  const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  const qreal ratio =
+      window.windowHandle() != nullptr ? window.windowHandle()->devicePixelRatio() : 1.0;
+  const auto scaled = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
+  // Left, right, top, bottom.
+  return Margins{scaled(v[0]), scaled(v[2]), scaled(v[1]), scaled(v[3])};
+}
+
+bool X11ConnectionBroken() {
+  xcb_connection_t* c = connection.load();
+  return c != nullptr && xcb_connection_has_error(c) != 0;
+}
+
+std::optional<SystemFailure> X11ConnectFailure() {
+  using Cause = SystemFailure::Cause;
+  const std::string display = qgetenv("DISPLAY").toStdString();
+  std::string refusal;
+  switch (ConnectionError(refusal)) {
+    case 0:
+      return std::nullopt;
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return SystemFailure{Cause::DisplayNameInvalid, display, {}};
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return SystemFailure{Cause::NoSuchScreen, display, {}};
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return SystemFailure{Cause::OutOfMemory, display, {}};
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+      return SystemFailure{Cause::DisplayLacksExtension, display, {}};
+    default:
+      if (!refusal.empty()) return SystemFailure{Cause::DisplayRefused, display, refusal};
+      return SystemFailure{Cause::DisplayUnreachable, display, {}};
+  }
+}
+
+}  // namespace velmorin::forms::qt

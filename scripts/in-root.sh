@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs COMMAND inside the Debian root file system ROOT, as root, with /proc and each PATH of this
+# machine (a socket, a directory) at the same place inside. The mounts are made in a mount
+# namespace of the command's own: they go when the command ends, however it ends, and this
+# machine's own mounts never see them. The command keeps this process's id, so that a window it
+# opens can be told by its process.
+#
+#   scripts/in-root.sh ROOT [--share PATH]... [--] COMMAND [ARG...]
+set -euo pipefail
+if [ "${1:-}" != --in-namespace ]; then
+  exec unshare --mount --propagation private -- "$0" --in-namespace "$@"
+fi
+shift
+root=$(realpath "$1")
+shift
+shares=()
+while [ "${1:-}" = --share ]; do
+  shares+=("$2")
+  shift 2
+done
+[ "${1:-}" = -- ] && shift
+
+mount -t proc proc "$root/proc"
+for path in "${shares[@]}"; do
+  if [ -d "$path" ]; then
+    mkdir -p "$root$path"
+  else
+    mkdir -p "$root$(dirname "$path")"
+    [ -e "$root$path" ] || : >"$root$path"
+  fi
+  mount --bind "$path" "$root$path"
+done
+exec chroot "$root" "$@"

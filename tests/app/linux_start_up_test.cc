@@ -1,0 +1,285 @@
+#include "app/linux_start_up.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program's start on Linux: the limits a window needs, the scale settings Qt cannot use, and
+// the line for each failure of the toolkit.
+namespace velmorin::linux_start {
+namespace {
+
+using Cause = forms::SystemFailure::Cause;
+
+// Each case of the limits sets one in a process of its own, as a shell's ulimit would before the
+// program starts, and looks at what the program may use afterwards.
+constexpr rlim_t kKiB = 1024;
+constexpr rlim_t kMiB = 1024 * kKiB;
+
+rlimit Limit(decltype(RLIMIT_NOFILE) resource) {
+  rlimit limit{};
+  getrlimit(resource, &limit);
+  return limit;
+}
+
+// In the child: the limit set, then the verdict; exit code 0 when every check held.
+template <class Check>
+void InChild(decltype(RLIMIT_NOFILE) resource, rlim_t soft, rlim_t hard, Check check) {
+  const rlimit limit{soft, hard};
+  if (setrlimit(resource, &limit) != 0) std::_Exit(2);
+  const std::optional<std::string> missing = SecureProcessLimits();
+  const std::string failed = check(missing);
+  if (!failed.empty()) std::fprintf(stderr, "%s\n", failed.c_str());
+  std::_Exit(failed.empty() ? 0 : 1);
+}
+
+std::string Expect(bool held, const std::string& what) { return held ? "" : what; }
+
+class ProcessLimits : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ProcessLimits, ShortSoftDescriptorLimitsAreRaisedToTheUsualAmountWithinTheHardOne) {
+  for (const rlim_t hard : {rlim_t{4096}, rlim_t{200}}) {
+    EXPECT_EXIT(InChild(RLIMIT_NOFILE, 9, hard,
+                        [hard](const std::optional<std::string>& missing) {
+                          const rlimit now = Limit(RLIMIT_NOFILE);
+                          return Expect(!missing && now.rlim_cur == std::min<rlim_t>(1024, hard) &&
+                                            now.rlim_max == hard,
+                                        "soft " + std::to_string(now.rlim_cur));
+                        }),
+                ::testing::ExitedWithCode(0), "")
+        << "hard limit " << hard;
+  }
+}
+
+TEST_F(ProcessLimits, AShortStackIsRaisedForTheMainThreadAndNewThreads) {
+  EXPECT_EXIT(InChild(RLIMIT_STACK, 64 * kKiB, RLIM_INFINITY,
+                      [](const std::optional<std::string>& missing) {
+                        pthread_attr_t attributes;
+                        size_t stack = 0;
+                        pthread_getattr_default_np(&attributes);
+                        pthread_attr_getstacksize(&attributes, &stack);
+                        pthread_attr_destroy(&attributes);
+                        return Expect(!missing && Limit(RLIMIT_STACK).rlim_cur == 8 * kMiB &&
+                                          stack == 8 * kMiB,
+                                      "thread stack " + std::to_string(stack));
+                      }),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProcessLimits, AShortAddressSpaceIsRaisedToTheHardLimit) {
+  EXPECT_EXIT(InChild(RLIMIT_AS, 100 * kMiB, RLIM_INFINITY,
+                      [](const std::optional<std::string>& missing) {
+                        return Expect(!missing && Limit(RLIMIT_AS).rlim_cur == RLIM_INFINITY,
+                                      "not raised");
+                      }),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProcessLimits, AHardLimitBelowTheNeedIsNamedInOneLine) {
+  struct Case {
+    decltype(RLIMIT_NOFILE) resource;
+    rlim_t limit;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{RLIMIT_NOFILE, 8,
+                "not enough file descriptors: the window needs 32, the hard limit allows 8 "
+                "(ulimit -Hn)"},
+           Case{RLIMIT_STACK, 64 * kKiB,
+                "not enough stack: the window needs 256 KiB, the hard limit allows 64 KiB "
+                "(ulimit -Hs)"},
+       }) {
+    EXPECT_EXIT(InChild(c.resource, c.limit, c.limit,
+                        [&c](const std::optional<std::string>& missing) {
+                          return Expect(missing == c.line, missing.value_or("nothing missing"));
+                        }),
+                ::testing::ExitedWithCode(0), "")
+        << c.line;
+  }
+}
+
+TEST_F(ProcessLimits, EnoughIsLeftAsItIs) {
+  EXPECT_EXIT(InChild(RLIMIT_NOFILE, 40, 4096,
+                      [](const std::optional<std::string>& missing) {
+                        return Expect(!missing && Limit(RLIMIT_NOFILE).rlim_cur == 40, "changed");
+                      }),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ScaleSettings, OnlyPositiveFiniteNumbersAreUsable) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool usable;
+  };
+  for (const Case& c : {
+           Case{"QT_SCALE_FACTOR", "2", true},
+           Case{"QT_SCALE_FACTOR", "1.25", true},
+           Case{"QT_SCALE_FACTOR", " 1.5 ", true},
+           Case{"QT_SCALE_FACTOR", "1e-3", true},
+           Case{"QT_SCALE_FACTOR", "+2", true},
+           Case{"QT_SCALE_FACTOR", ".5", true},
+           Case{"QT_SCALE_FACTOR", "0x10", false},
+           Case{"QT_SCALE_FACTOR", "+-1", false},
+           Case{"QT_SCALE_FACTOR", "-1", false},
+           Case{"QT_SCALE_FACTOR", "0", false},
+           Case{"QT_SCALE_FACTOR", "-0", false},
+           Case{"QT_SCALE_FACTOR", "nan", false},
+           Case{"QT_SCALE_FACTOR", "inf", false},
+           Case{"QT_SCALE_FACTOR", "1e999", false},
+           Case{"QT_SCALE_FACTOR", "1,5", false},
+           Case{"QT_SCALE_FACTOR", "2x", false},
+           Case{"QT_SCALE_FACTOR", " ", false},
+           Case{"QT_FONT_DPI", "144", true},
+           Case{"QT_FONT_DPI", "-96", false},
+           Case{"QT_SCREEN_SCALE_FACTORS", "1;2", true},
+           Case{"QT_SCREEN_SCALE_FACTORS", "HDMI-1=2;DP-1=1.5;", true},
+           Case{"QT_SCREEN_SCALE_FACTORS", "HDMI-1=2;DP-1=-1", false},
+           Case{"QT_SCREEN_SCALE_FACTORS", "2;nan", false},
+           Case{"QT_SCREEN_SCALE_FACTORS", "HDMI-1=", false},
+           Case{"QT_SCREEN_SCALE_FACTORS", ";", false},
+       }) {
+    EXPECT_EQ(UsableScaleSetting(c.name, c.value), c.usable) << c.name << "=" << c.value;
+  }
+}
+
+// Sets the environment for one test and puts it back afterwards.
+class ScaleEnvironment : public ::testing::Test {
+ protected:
+  void Set(const char* name, const std::string& value) {
+    const char* was = std::getenv(name);
+    saved_.push_back({name, was != nullptr ? was : "", was != nullptr});
+    setenv(name, value.c_str(), 1);
+  }
+  void TearDown() override {
+    for (const Saved& saved : saved_) {
+      if (saved.set) {
+        setenv(saved.name, saved.value.c_str(), 1);
+      } else {
+        unsetenv(saved.name);
+      }
+    }
+  }
+  static bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
+  static std::string Get(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved_;
+};
+
+TEST_F(ScaleEnvironment, UnusableSettingsAreRemovedEachWithOneWarningLine) {
+  Set("QT_SCALE_FACTOR", "-1");
+  Set("QT_SCREEN_SCALE_FACTORS", "1;2");
+  Set("QT_FONT_DPI", "9\n6");
+  EXPECT_EQ(DropUnusableScaleSettings(),
+            (std::vector<std::string>{"ignoring QT_SCALE_FACTOR=-1: not a positive finite number",
+                                      "ignoring QT_FONT_DPI=9?6: not a positive finite number"}));
+  EXPECT_FALSE(IsSet("QT_SCALE_FACTOR"));
+  EXPECT_FALSE(IsSet("QT_FONT_DPI"));
+  EXPECT_EQ(Get("QT_SCREEN_SCALE_FACTORS"), "1;2");
+}
+
+TEST_F(ScaleEnvironment, AnEmptySettingIsQtsOwnChoiceAndLeftAlone) {
+  Set("QT_SCALE_FACTOR", "");
+  Set("QT_SCREEN_SCALE_FACTORS", "2");
+  Set("QT_FONT_DPI", "96");
+  EXPECT_TRUE(DropUnusableScaleSettings().empty());
+  EXPECT_TRUE(IsSet("QT_SCALE_FACTOR"));
+}
+
+TEST_F(ScaleEnvironment, ALongValueIsCutShortInItsWarning) {
+  Set("QT_SCALE_FACTOR", std::string(100000, '-'));
+  const std::vector<std::string> warnings = DropUnusableScaleSettings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "ignoring QT_SCALE_FACTOR=" + std::string(40, '-') +
+                             "...: not a positive finite number");
+}
+
+TEST(OneLineTest, ControlCharactersBecomeMarksAndALongTextIsCutAtACharactersStart) {
+  struct Case {
+    std::string text;
+    std::size_t longest;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{"plain", 80, "plain"},
+           Case{"a\nb\tc\x7F", 80, "a?b?c?"},
+           Case{std::string(81, 'x'), 80, std::string(80, 'x') + "..."},
+           Case{"ab\xC3\xA9"
+                "cd",
+                3, "ab..."},  // not inside the two bytes of an e acute
+           Case{"ab\xC3\xA9"
+                "cd",
+                4, "ab\xC3\xA9..."},
+       }) {
+    EXPECT_EQ(OneLine(c.text, c.longest), c.line) << c.text;
+  }
+}
+
+TEST(FailureLineTest, EachFailureOfTheToolkitHasItsLine) {
+  struct Case {
+    forms::SystemFailure failure;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{{Cause::NoDisplay, "", ""}, "cannot open a display to show the window on"},
+           Case{{Cause::DisplayNameInvalid, "nowhere", ""},
+                "cannot show the window: DISPLAY=\"nowhere\" names no X display"},
+           Case{{Cause::NoSuchScreen, ":0.7", ""},
+                "cannot show the window: the X display \":0.7\" has no such screen"},
+           Case{{Cause::DisplayUnreachable, ":1005", ""},
+                "cannot show the window: the X server of display \":1005\" cannot be reached"},
+           Case{{Cause::DisplayRefused, ":5", "Authorization required, but no\tprotocol"},
+                "cannot show the window: the X server of display \":5\" refused the connection: "
+                "Authorization required, but no?protocol"},
+           Case{{Cause::DisplayLacksExtension, ":5", ""},
+                "cannot show the window: the X server of display \":5\" lacks an X extension "
+                "that Qt needs"},
+           Case{{Cause::OutOfMemory, ":5", ""},
+                "cannot show the window: not enough memory to connect to the X display \":5\""},
+           Case{{Cause::DisplayUnusable, ":5", ""},
+                "cannot show the window: Qt could not start on the X display \":5\""},
+           Case{{Cause::PluginMissing, "", "wayland"},
+                "cannot show the window on Wayland: Qt's platform plugin \"wayland\" is not "
+                "installed (package qt6-wayland)"},
+           Case{{Cause::PluginMissing, "", "wayland-egl"},
+                "cannot show the window on Wayland: Qt's platform plugin \"wayland-egl\" is not "
+                "installed (package qt6-wayland)"},
+           Case{{Cause::PluginMissing, "", "xcb"},
+                "cannot show the window: Qt's platform plugin \"xcb\" is not installed (package "
+                "libqt6gui6)"},
+           Case{{Cause::PluginMissing, "", "nosuch"},
+                "cannot show the window: Qt's platform plugin \"nosuch\" is not installed"},
+           Case{{Cause::PluginMissing, "", std::string(50, 'p')},
+                "cannot show the window: Qt's platform plugin \"" + std::string(40, 'p') +
+                    "...\" is not installed"},
+           Case{{Cause::PluginFailed, "", "eglfs"},
+                "cannot show the window: Qt's platform plugin \"eglfs\" could not start"},
+           Case{{Cause::PluginFailed, "", ""},
+                "cannot show the window: no Qt platform plugin could start"},
+           Case{{Cause::ConnectionLost, ":5\n", ""},
+                "lost the connection to the X server of display \":5?\""},
+       }) {
+    EXPECT_EQ(FailureLine(c.failure), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace velmorin::linux_start
