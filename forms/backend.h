@@ -86,7 +86,9 @@ class ButtonEvents {
   // The native button was pressed (mouse, or a key the native control handles itself).
   virtual void Clicked() = 0;
   // A key went down while the button has the focus. True: the layer used it (the backend must
-  // then swallow the key, so the native control does not press the button a second time).
+  // then swallow the key, so the native control does not press the button a second time). A Space
+  // the layer leaves is no press either: the backend keeps it from the native control, which
+  // would press itself on it, and leaves it to the system (Alt+Space: the window's menu).
   virtual bool KeyPressed(Key key, Modifiers modifiers) = 0;
 };
 

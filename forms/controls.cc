@@ -111,9 +111,11 @@ void TButton::Clicked() {
   Parent().Application().Dispatch([this] { Click(); });
 }
 
+// Space presses with Shift or Ctrl held too; with Alt held it is a system keystroke (on Windows
+// the key of the window's menu), not a press.
 bool TButton::KeyPressed(Key key, Modifiers modifiers) {
   const bool plain = !modifiers.shift && !modifiers.control && !modifiers.alt;
-  if ((key == Key::Enter && plain) || key == Key::Space) {
+  if ((key == Key::Enter && plain) || (key == Key::Space && !modifiers.alt)) {
     Parent().Application().Dispatch([this] { Click(); });
     return true;
   }

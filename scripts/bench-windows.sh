@@ -6,7 +6,7 @@
 . scripts/wine-prefix.sh
 
 if [ "${1:-}" != --on-display ]; then
-  build_preset windows -DVELMORIN_BUILD_BENCHMARKS=ON --target bench_win32
+  build_preset windows --target bench_win32
   on_wine_display "$0" --on-display "$@"
 fi
 shift

@@ -21,6 +21,11 @@ prepare_wine_prefix() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$wine_desktop_size" /f >/dev/null 2>&1
+  # Wine's own fonts (Marlett, whose symbols the frame draws on its caption buttons, Tahoma, MS
+  # Sans Serif) are where fonts-wine puts them, a folder Debian's Wine 8 never looks in: without
+  # them the caption buttons show the letters "0 1 r". The prefix's Fonts folder is where it looks.
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -u /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   # The desktop settings take effect when Wine starts again.
   wineserver -k 2>/dev/null || true
   trap 'wineserver -k 2>/dev/null || true' EXIT

@@ -32,7 +32,8 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const Modifiers modifiers{.shift = held.testFlag(Qt::ShiftModifier),
                             .control = held.testFlag(Qt::ControlModifier),
                             .alt = held.testFlag(Qt::AltModifier)};
-  return events_.KeyPressed(key, modifiers);
+  // QPushButton presses itself on any Space, Alt held or not.
+  return events_.KeyPressed(key, modifiers) || key == Key::Space;
 }
 
 QtButton::QtButton(QWidget* parent, ButtonEvents& events)

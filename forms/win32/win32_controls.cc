@@ -27,14 +27,16 @@ Key KeyOf(WPARAM virtual_key) {
 
 template <class Peer>
 Win32Control<Peer>::Win32Control(HWND parent, const wchar_t* window_class, DWORD style,
-                                 FontCache& fonts)
+                                 FontCache& fonts, ApplicationWindow& application)
     : handle_(CreateWindowExW(0, window_class, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
                               parent, nullptr, Instance(), nullptr)),
-      fonts_(fonts) {}
+      fonts_(fonts),
+      application_(application) {}
 
 template <class Peer>
 void Win32Control<Peer>::SetText(const std::string& text) {
   SetWindowTextW(handle_, winapi::ToUtf16(text).c_str());
+  application_.PictureChanged();
 }
 
 template class Win32Control<LabelPeer>;
@@ -42,11 +44,13 @@ template class Win32Control<ButtonPeer>;
 
 // One line, never wrapped: a text set while the label still has its old, narrower size must not
 // break a word onto a second line out of sight, leaving a gap in the first.
-Win32Label::Win32Label(HWND parent, FontCache& fonts)
-    : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, fonts) {}
+Win32Label::Win32Label(HWND parent, FontCache& fonts, ApplicationWindow& application)
+    : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, fonts, application) {}
 
-Win32Button::Win32Button(HWND parent, ButtonEvents& events, FontCache& fonts)
-    : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, fonts), events_(events) {
+Win32Button::Win32Button(HWND parent, ButtonEvents& events, FontCache& fonts,
+                         ApplicationWindow& application)
+    : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, fonts, application),
+      events_(events) {
   SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   native_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
       Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Button::Procedure)));
@@ -74,11 +78,16 @@ LRESULT CALLBACK Win32Button::Procedure(HWND handle, UINT message, WPARAM w, LPA
   }
 }
 
+// A key the layer leaves goes on to the native button, except a Space, which the button would
+// take as a press: that one goes to the system's own handling, which opens the window's menu for
+// Alt+Space (from its WM_SYSCHAR, which the native button hands on to the form).
 LRESULT Win32Button::OnKeyDown(HWND handle, UINT message, WPARAM w, LPARAM l) {
-  if (events_.KeyPressed(KeyOf(w), HeldModifiers())) {
+  const Key key = KeyOf(w);
+  if (events_.KeyPressed(key, HeldModifiers())) {
     swallowed_key_ = w;
     return 0;
   }
+  if (key == Key::Space) return DefWindowProcW(handle, message, w, l);
   return CallWindowProcW(native_, handle, message, w, l);
 }
 

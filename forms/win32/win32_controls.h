@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/backend.h"
+#include "forms/win32/win32_application.h"
 #include "forms/win32/win32_fonts.h"
 
 // Labels are STATIC controls and the button a BUTTON control: real child windows, so that
@@ -15,7 +16,9 @@ namespace velmorin::forms::win32 {
 template <class Peer>
 class Win32Control : public Peer {
  public:
-  Win32Control(HWND parent, const wchar_t* window_class, DWORD style, FontCache& fonts);
+  // application: told when the control's text changes, which changes the form's picture.
+  Win32Control(HWND parent, const wchar_t* window_class, DWORD style, FontCache& fonts,
+               ApplicationWindow& application);
   Win32Control(const Win32Control&) = delete;
   Win32Control& operator=(const Win32Control&) = delete;
   ~Win32Control() override {
@@ -39,17 +42,18 @@ class Win32Control : public Peer {
  private:
   HWND handle_ = nullptr;
   FontCache& fonts_;
+  ApplicationWindow& application_;
 };
 
 class Win32Label final : public Win32Control<LabelPeer> {
  public:
-  Win32Label(HWND parent, FontCache& fonts);
+  Win32Label(HWND parent, FontCache& fonts, ApplicationWindow& application);
 };
 
 // Subclassed to hand its keys to the shared layer, which decides what Enter, Space and Escape do.
 class Win32Button final : public Win32Control<ButtonPeer> {
  public:
-  Win32Button(HWND parent, ButtonEvents& events, FontCache& fonts);
+  Win32Button(HWND parent, ButtonEvents& events, FontCache& fonts, ApplicationWindow& application);
   ~Win32Button() override;
 
   void SetFocus() override { ::SetFocus(Handle()); }

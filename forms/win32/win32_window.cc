@@ -18,6 +18,7 @@ Win32Window::Win32Window(WindowEvents& events, ApplicationWindow& application, F
   // Created hidden; the layer sizes, places and shows it.
   CreateWindowExW(0, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                   application_.Handle(), nullptr, Instance(), this);
+  if (handle_ != nullptr) application_.AddForm(handle_);
 }
 
 void Win32Window::SetCaption(const std::string& caption) {
@@ -78,6 +79,13 @@ void Win32Window::SetRestoredSize(Size outer) {
 }
 
 void Win32Window::Show(WindowState state) {
+  if (!shown_) {
+    shown_ = true;
+    // As the system's own dialogs do: the focus rectangle and the access keys' underlines are shown
+    // or hidden as the user's setting and the last input (keyboard or mouse) have it.
+    SendMessageW(handle_, WM_CHANGEUISTATE,
+                 MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
   switch (state) {
     case WindowState::Normal:
       ShowWindow(handle_, IsWindowVisible(handle_) ? SW_RESTORE : SW_SHOWNORMAL);
@@ -114,11 +122,11 @@ void Win32Window::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& ve
 }
 
 std::unique_ptr<LabelPeer> Win32Window::CreateLabel() {
-  return std::make_unique<Win32Label>(handle_, fonts_);
+  return std::make_unique<Win32Label>(handle_, fonts_, application_);
 }
 
 std::unique_ptr<ButtonPeer> Win32Window::CreateButton(ButtonEvents& events) {
-  return std::make_unique<Win32Button>(handle_, events, fonts_);
+  return std::make_unique<Win32Button>(handle_, events, fonts_, application_);
 }
 
 std::optional<Size> Win32Window::ScrollBarThickness() const {
@@ -159,6 +167,9 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnClose();
     case WM_SIZE:
       return self->OnSize(w);
+    case WM_MOVE:
+      self->application_.FormMoved(handle);
+      return 0;
     case WM_HSCROLL:
       return self->OnScroll(Orientation::Horizontal, LOWORD(w));
     case WM_VSCROLL:
@@ -175,9 +186,14 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
       return self->OnDpiChanged(w, l);
     case WM_SETTINGCHANGE:
       return self->OnSettingChange(message, w, l);
+    case WM_SYSCOLORCHANGE:
+      return self->OnSystemColorChange();
+    case WM_PRINT:
+      return self->OnPrint(reinterpret_cast<HDC>(w), l);
     case WM_SYSCOMMAND:
       return self->OnSystemCommand(w, l);
     case WM_NCDESTROY:
+      self->application_.RemoveForm(handle);
       SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
       self->handle_ = nullptr;
       return DefWindowProcW(handle, message, w, l);
@@ -190,8 +206,16 @@ LRESULT CALLBACK Win32Window::Procedure(HWND handle, UINT message, WPARAM w, LPA
   }
 }
 
+// Minimised some other way than by its minimise box (another program, Win+Down, a tool that
+// arranges windows), the form would stay a minimised owned window, with no task-bar button of its
+// own to come back from: the application is minimised instead, as the box does.
 LRESULT Win32Window::OnSize(WPARAM kind) {
-  if (kind != SIZE_MINIMIZED) ReportSize();
+  if (kind == SIZE_MINIMIZED) {
+    application_.Minimize();
+  } else {
+    ReportSize();
+    application_.PictureChanged();
+  }
   return 0;
 }
 
@@ -297,6 +321,62 @@ LRESULT Win32Window::OnSystemCommand(WPARAM w, LPARAM l) {
     return 0;
   }
   return DefWindowProcW(handle_, WM_SYSCOMMAND, w, l);
+}
+
+// Top-level windows hear of new system colours; the common controls ask to be told too.
+LRESULT Win32Window::OnSystemColorChange() {
+  for (HWND child = GetWindow(handle_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  }
+  application_.PictureChanged();
+  return 0;
+}
+
+// The form drawn into a device context (PrintWindow: the task bar's pictures). The controls are
+// drawn here rather than left to DefWindowProc, which Wine's does not do (PRF_CHILDREN): each one
+// by itself at the top-left corner of a picture of its own, over the face already drawn where it
+// lies, since some clip what they draw to their place as if nothing had moved the origin.
+LRESULT Win32Window::OnPrint(HDC dc, LPARAM what) {
+  DefWindowProcW(handle_, WM_PRINT, reinterpret_cast<WPARAM>(dc), what & ~PRF_CHILDREN);
+  if ((what & PRF_CHILDREN) == 0 || ((what & PRF_CHECKVISIBLE) != 0 && !IsWindowVisible(handle_))) {
+    return 0;
+  }
+  // Where the inner area lies in the picture.
+  POINT inner{0, 0};
+  if ((what & PRF_NONCLIENT) != 0) {
+    RECT outer;
+    GetWindowRect(handle_, &outer);
+    ClientToScreen(handle_, &inner);
+    inner = {inner.x - outer.left, inner.y - outer.top};
+  }
+  RECT client;
+  GetClientRect(handle_, &client);
+  HDC own = CreateCompatibleDC(dc);
+  // The last child in stacking order lies lowest: drawn first.
+  for (HWND child = GetWindow(GetWindow(handle_, GW_CHILD), GW_HWNDLAST); child != nullptr;
+       child = GetWindow(child, GW_HWNDPREV)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&place), 2);
+    RECT shown;
+    // Its own style: a hidden form's controls are not visible, but they are shown in it.
+    const bool shown_in_form = (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!shown_in_form || !IntersectRect(&shown, &place, &client)) continue;
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    HBITMAP picture = CreateCompatibleBitmap(dc, width, height);
+    const HGDIOBJ old = SelectObject(own, picture);
+    BitBlt(own, 0, 0, width, height, dc, inner.x + place.left, inner.y + place.top, SRCCOPY);
+    SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(own),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    BitBlt(dc, inner.x + shown.left, inner.y + shown.top, shown.right - shown.left,
+           shown.bottom - shown.top, own, shown.left - place.left, shown.top - place.top, SRCCOPY);
+    SelectObject(own, old);
+    DeleteObject(picture);
+  }
+  DeleteDC(own);
+  return 0;
 }
 
 LRESULT Win32Window::OnSettingChange(UINT message, WPARAM w, LPARAM l) {

@@ -71,6 +71,8 @@ class Win32Window final : public WindowPeer {
   LRESULT OnGetDpiScaledSize(WPARAM w, LPARAM l);
   LRESULT OnDpiChanged(WPARAM w, LPARAM l);
   LRESULT OnSettingChange(UINT message, WPARAM w, LPARAM l);
+  LRESULT OnSystemColorChange();
+  LRESULT OnPrint(HDC dc, LPARAM what);
   LRESULT OnSystemCommand(WPARAM w, LPARAM l);
 
   WindowEvents& events_;
@@ -82,6 +84,7 @@ class Win32Window final : public WindowPeer {
   mutable UINT dpi_ = 0;
   bool setting_scroll_bars_ = false;
   bool changing_density_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace velmorin::forms::win32

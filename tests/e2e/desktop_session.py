@@ -548,13 +548,14 @@ class _Session:
 
 class DesktopSession(_Session):
     """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session.
-    `server_options` go to Xvfb."""
+    `server_options` go to Xvfb; without `window_manager` nothing takes keys or frames windows."""
 
-    def __init__(self, screen=SCREEN, server_options=(), accessible=True):
+    def __init__(self, screen=SCREEN, server_options=(), accessible=True, window_manager=True):
         super().__init__(accessible)
         self.x11 = None
         self.screen = screen
         self.server_options = list(server_options)
+        self.window_manager = window_manager
 
     def _start_display(self, env):
         env["XDG_SESSION_TYPE"] = "x11"
@@ -571,6 +572,8 @@ class DesktopSession(_Session):
 
     def _start_desktop(self, env):
         self.x11 = _X11(self.display)
+        if not self.window_manager:
+            return
         self._helper(["openbox", "--sm-disable"], env)
         poll("window manager",
              lambda: self.x11.cardinals(self.x11.root.id, "_NET_SUPPORTING_WM_CHECK"), 30)

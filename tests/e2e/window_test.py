@@ -16,7 +16,7 @@ import unittest
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (CAPTION, INNER_SIZE, RUNNING_LINE, SCREEN, START_LINE,  # noqa: E402
-                             TIME_SHIFT, DesktopSession, next_lines, numbers, poll,
+                             TIME_SHIFT, DesktopSession, Timeout, next_lines, numbers, poll,
                              running_seconds, start_instant_candidates, system_uptime)
 
 PROGRAM = None  # set from the command line
@@ -228,6 +228,26 @@ class WindowTest(unittest.TestCase):
              lambda: (second.lines() or (None, second_lines[1]))[1] != second_lines[1], 3)
         second.press_button()
         self.assert_ends_cleanly(second)
+
+
+class NoWindowManagerTest(unittest.TestCase):
+
+    def test_alt_space_leaves_the_program_running(self):
+        # No window manager takes Alt+Space for a window menu here: it reaches the button, which
+        # must not take it for a press. Space then does, so the keys do reach it.
+        with DesktopSession(window_manager=False) as session:
+            program = session.launch([PROGRAM])
+            running = program.wait_lines(START_TIMEOUT)[1]
+            # The window opens centred, under the pointer, which has the keyboard without a
+            # window manager.
+            session.key("alt+space")
+            try:
+                next_lines(program, running, 3)
+            except Timeout:
+                self.fail(f"Alt+Space: no new line, exit code {program.process.poll()}\n"
+                          f"{program.stderr()}")
+            session.key("space")
+            self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
 
 
 class NoDisplayTest(unittest.TestCase):

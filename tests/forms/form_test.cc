@@ -133,9 +133,9 @@ TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
   }
 }
 
-// The button has the focus: plain Enter and Space press it, which ends the program; no other key
-// does, and those the layer leaves go on to the native control.
-TEST(KeysTest, OnlyPlainEnterAndSpacePressTheButton) {
+// The button has the focus: plain Enter, and Space without Alt, press it, which ends the program;
+// no other key does. Alt+Space is the system's key for the window's menu.
+TEST(KeysTest, OnlyPlainEnterAndSpaceWithoutAltPressTheButton) {
   struct Case {
     const char* what;
     Key key;
@@ -145,10 +145,14 @@ TEST(KeysTest, OnlyPlainEnterAndSpacePressTheButton) {
   for (const Case& c : {
            Case{"Enter", Key::Enter, {}, true},
            Case{"Space", Key::Space, {}, true},
+           Case{"Shift+Space", Key::Space, {.shift = true}, true},
+           Case{"Ctrl+Space", Key::Space, {.control = true}, true},
            Case{"Escape", Key::Escape, {}, false},
            Case{"Shift+Enter", Key::Enter, {.shift = true}, false},
            Case{"Ctrl+Enter", Key::Enter, {.control = true}, false},
            Case{"Alt+Enter", Key::Enter, {.alt = true}, false},
+           Case{"Alt+Space", Key::Space, {.alt = true}, false},
+           Case{"Shift+Alt+Space", Key::Space, {.shift = true, .alt = true}, false},
            Case{"another key", Key::Other, {}, false},
        }) {
     TTestForm* form = nullptr;

@@ -214,7 +214,7 @@ TEST_F(UptimeFormQtTest, LabelsFollowTheirTextTheWindowKeepsItsSizeAndScrolls) {
   });
 }
 
-TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeDoesNothing) {
+TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeAndAltSpaceDoNot) {
   struct Case {
     const char* what;
     Qt::Key key;
@@ -225,6 +225,9 @@ TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeDoesNothing) {
            Case{"Return", Qt::Key_Return, Qt::NoModifier, true},
            Case{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
            Case{"Space", Qt::Key_Space, Qt::NoModifier, true},
+           Case{"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, true},
+           Case{"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, true},
+           Case{"Alt+Space", Qt::Key_Space, Qt::AltModifier, false},
            Case{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
            Case{"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, false},
            Case{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},

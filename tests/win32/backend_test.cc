@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,64 @@ TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
   EXPECT_TRUE(events.sizes.empty());
 }
 
+// The width and height of an icon's picture.
+std::pair<LONG, LONG> IconSize(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  BITMAP picture{};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof picture, &picture);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return {picture.bmWidth, picture.bmHeight};
+}
+
+// The caption, Alt+Tab and the task bar each take the size they show, from the one 32-pixel icon.
+TEST(Win32Backend, EveryWindowCarriesTheIconAtEachSizeTheSystemShows) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  for (const wchar_t* window_class : {L"FormWindow", L"FormApplication"}) {
+    const HWND handle = OwnWindows(window_class).back();
+    for (const auto& [index, metric] :
+         {std::pair{GCLP_HICON, SM_CXICON}, std::pair{GCLP_HICONSM, SM_CXSMICON}}) {
+      const int size = GetSystemMetrics(metric);
+      EXPECT_EQ(IconSize(reinterpret_cast<HICON>(GetClassLongPtrW(handle, index))),
+                (std::pair<LONG, LONG>(size, size)))
+          << winapi::ToUtf8(window_class) << " at " << size << " px";
+    }
+  }
+}
+
+// What a window is asked of its keyboard cues, and whether it was on screen then; every message
+// goes on to the window's own procedure.
+struct CueRequests {
+  static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_CHANGEUISTATE) asked.emplace_back(w, IsWindowVisible(handle) != FALSE);
+    return CallWindowProcW(original, handle, message, w, l);
+  }
+  static inline WNDPROC original = nullptr;
+  static inline std::vector<std::pair<WPARAM, bool>> asked;
+};
+
+// The keyboard cues (the focus rectangle, the access keys' underlines) start as in the system's own
+// dialogs, from the user's setting and the last input: the window asks for that once, before it
+// is first on screen. Wine keeps the cues always shown whatever it is asked, so the asking is what
+// can be seen here.
+TEST(Win32Backend, TheKeyboardCuesAreInitialisedOnceBeforeTheWindowIsFirstShown) {
+  RecordingWindow events;
+  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  const HWND handle = OwnWindows(L"FormWindow").back();
+  window->SetInnerSize({377, 91});
+  CueRequests::original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CueRequests::Procedure)));
+  window->Show(WindowState::Normal);
+  window->Hide();
+  window->Show(WindowState::Normal);
+  SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CueRequests::original));
+  const std::vector<std::pair<WPARAM, bool>> once{
+      {MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), false}};
+  EXPECT_EQ(CueRequests::asked, once);
+}
+
 TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
   RecordingWindow events;
   std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
@@ -220,11 +279,12 @@ TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
   window->SetScrollBars({true, 500, 100, 0}, {false, 0, 0, 0});
 
   // The space a button's owner takes must not press the native button on its way up; the one it
-  // leaves does.
+  // leaves (Alt+Space, the system's) presses nothing either. A click still reaches the owner.
   for (const HWND button : {Child(handle, 0), Child(handle, 1)}) {
     PostMessageW(button, WM_KEYDOWN, VK_SPACE, 0x00390001);
     PostMessageW(button, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
   }
+  PostMessageW(Child(handle, 1), BM_CLICK, 0, 0);
   PostMessageW(handle, WM_CLOSE, 0, 0);
 
   RecordingApplication application;
@@ -240,7 +300,7 @@ TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
   EXPECT_EQ(taking.keys, std::vector<Key>{Key::Space});
   EXPECT_EQ(taking.clicks, 0);
   EXPECT_EQ(leaving.keys, std::vector<Key>{Key::Space});
-  EXPECT_EQ(leaving.clicks, 1);
+  EXPECT_EQ(leaving.clicks, 1) << "the click alone, not the space";
   // Closing is the layer's decision: the window is still there.
   EXPECT_EQ(events.closes, 1);
   EXPECT_TRUE(IsWindow(handle));

@@ -1,7 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,15 +40,22 @@ TEST(Compatibility, TheHeaderAsksForWindows7OrLater) {
   EXPECT_EQ(optional.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
-TEST(Compatibility, TheManifestNamesWindows7To11) {
+std::string Manifest() {
   HMODULE module = LoadLibraryExW(ProgramPath().c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  ASSERT_NE(module, nullptr);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-  ASSERT_NE(found, nullptr);
-  const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                             SizeofResource(module, found));
+  if (module == nullptr) return {};
+  std::string manifest;
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+    manifest.assign(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                    SizeofResource(module, found));
+  }
   FreeLibrary(module);
+  return manifest;
+}
+
+TEST(Compatibility, TheManifestNamesWindows7To11) {
+  const std::string manifest = Manifest();
+  ASSERT_FALSE(manifest.empty());
   const std::pair<const char*, const char*> systems[] = {
       {"Windows 7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
       {"Windows 8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
@@ -55,6 +65,58 @@ TEST(Compatibility, TheManifestNamesWindows7To11) {
   for (const auto& [system, id] : systems) {
     EXPECT_NE(manifest.find("<supportedOS Id=\"" + std::string(id) + "\"/>"), std::string::npos)
         << system;
+  }
+}
+
+// The text of the manifest's one element of that name, whatever its attributes.
+std::string ElementText(const std::string& manifest, const std::string& name) {
+  const std::size_t open = manifest.find("<" + name + " ");
+  const std::size_t start = manifest.find('>', open);
+  const std::size_t end = manifest.find("</" + name + ">", start);
+  if (open == std::string::npos || start == std::string::npos || end == std::string::npos) {
+    return "<missing>";
+  }
+  return manifest.substr(start + 1, end - start - 1);
+}
+
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// From Windows 10 1607 on, dpiAwareness overrules dpiAware and is a list read left to right, its
+// first value the system knows taken; 1607 knows no PerMonitorV2. Older systems read dpiAware:
+// true/pm is per-monitor awareness from Windows 8.1 on, system awareness before.
+TEST(Compatibility, EachWindowsFindsAPerMonitorAwarenessItKnows) {
+  const std::string manifest = Manifest();
+  EXPECT_EQ(ElementText(manifest, "dpiAware"), "true/pm");
+  std::vector<std::string> listed;
+  std::istringstream list(ElementText(manifest, "dpiAwareness"));
+  for (std::string item; std::getline(list, item, ',');) {
+    item.erase(0, item.find_first_not_of(" \t\r\n"));
+    item.erase(item.find_last_not_of(" \t\r\n") + 1);
+    listed.push_back(item);
+  }
+  struct System {
+    const char* name;
+    std::vector<std::string> known;
+    const char* taken;
+  };
+  const System systems[] = {
+      {"Windows 10 1607", {"unaware", "system", "permonitor"}, "PerMonitor"},
+      {"Windows 10 1703 and later",
+       {"unaware", "system", "permonitor", "permonitorv2"},
+       "PerMonitorV2"},
+  };
+  for (const System& system : systems) {
+    const auto known = [&](const std::string& item) {
+      return std::find(system.known.begin(), system.known.end(), Lowered(item)) !=
+             system.known.end();
+    };
+    const auto first = std::find_if(listed.begin(), listed.end(), known);
+    ASSERT_NE(first, listed.end()) << system.name << ": " << testing::PrintToString(listed);
+    EXPECT_EQ(*first, system.taken) << system.name;
   }
 }
 

@@ -58,6 +58,18 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout) {
   return true;
 }
 
+// A picture as 0x00RRGGBB pixels, row by row from the top.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> pixels;
+  DWORD At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+// What the screen shows in the rectangle, in screen coordinates.
+Picture ScreenPicture(const RECT& area);
+// The window's client area as the screen shows it.
+Picture ClientPicture(HWND window);
+
 // Makes the window the foreground window, so that typed keys reach it.
 bool BringToFront(HWND window);
 // Types a key with the given modifier keys held (VK_SHIFT, VK_CONTROL, VK_MENU).

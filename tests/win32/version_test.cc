@@ -163,12 +163,10 @@ TEST_F(Resources, AllAreTaggedItalian) {
   EXPECT_GE(resources, 4) << "icon, icon group, manifest and version information";
 }
 
-TEST_F(Resources, ManifestAsksForNoElevationPerMonitorDpiAndCommonControls6) {
+// Its DPI awareness, as each Windows reads it, is the compatibility test's.
+TEST_F(Resources, ManifestAsksForNoElevationAndCommonControls6) {
   const std::string manifest = Manifest();
   EXPECT_NE(manifest.find(R"(level="asInvoker")"), std::string::npos);
-  EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
-                          "WindowsSettings\">PerMonitorV2</dpiAwareness>"),
-            std::string::npos);
   EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"),
             std::string::npos);
 }

@@ -366,6 +366,8 @@ TEST(Window, EnterAndSpacePressTheButtonAndEscapeDoesNothing) {
   const KeyCase cases[] = {
       {"Enter", VK_RETURN, {}, true},
       {"Space", VK_SPACE, {}, true},
+      {"Shift+Space", VK_SPACE, {VK_SHIFT}, true},
+      {"Ctrl+Space", VK_SPACE, {VK_CONTROL}, true},
       {"Escape", VK_ESCAPE, {}, false},
       {"Shift+Enter", VK_RETURN, {VK_SHIFT}, false},
       {"Ctrl+Enter", VK_RETURN, {VK_CONTROL}, false},
@@ -383,6 +385,47 @@ TEST(Window, EnterAndSpacePressTheButtonAndEscapeDoesNothing) {
       EXPECT_TRUE(IsWindowVisible(program.Window()));
     }
   }
+}
+
+// The program's popup menu on screen, or nullptr.
+HWND ShownMenu(const Program& program) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{program.ProcessId(), nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM l) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(l);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s.process || !IsWindowVisible(window) || ClassName(window) != L"#32768") {
+          return TRUE;
+        }
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Alt+Space is the system's key for the window's menu, typed here as a user types it, not a press
+// of the button; the menu's "Chiudi" closes the program as its close box does.
+TEST(Window, AltSpaceOpensTheWindowsMenuWhoseChiudiCloses) {
+  Program program;
+  ASSERT_TRUE(BringToFront(program.Window()));
+  TypeKey(VK_SPACE, {VK_MENU});
+  EXPECT_TRUE(WaitFor([&] { return ShownMenu(program) != nullptr; }, 5s));
+  EXPECT_FALSE(program.WaitForExit(1s).has_value());
+
+  TypeKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitFor([&] { return ShownMenu(program) == nullptr; }, 5s));
+  EXPECT_FALSE(program.WaitForExit(1s).has_value());
+  EXPECT_TRUE(IsWindowVisible(program.Window()));
+
+  TypeKey(VK_SPACE, {VK_MENU});
+  ASSERT_TRUE(WaitFor([&] { return ShownMenu(program) != nullptr; }, 5s));
+  TypeKey('C');
+  EXPECT_EQ(program.WaitForExit(5s), std::optional<DWORD>{0});
 }
 
 struct CloseCase {
@@ -462,23 +505,64 @@ TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   EXPECT_FALSE(IsIconic(program.Window()));
 }
 
-TEST(Window, MinimisingMinimisesTheApplicationAndRestoringBringsTheWindowBack) {
-  Program program;
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
-  const HWND entry = program.TopLevel(L"FormApplication");
-  ASSERT_NE(entry, nullptr);
-  const std::string start = Text(ControlsOf(program).start);
+struct MinimiseCase {
+  const char* name;
+  int show_command;
+  void (*minimise)(HWND form);
+};
 
-  PostMessageW(program.Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(WaitFor([&] { return IsIconic(entry) != FALSE; }, 5s));
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) == FALSE; }, 5s));
+// However the form is minimised, the program ends up as after its minimise box: the form hidden,
+// the task-bar entry minimised. Restoring the entry brings the form back where it was and as it
+// was, not minimised, active, its running time current.
+TEST(Window, EveryWayOfMinimisingComesBackFromTheTaskBar) {
+  const MinimiseCase cases[] = {
+      {"minimise box", SW_SHOWNORMAL,
+       [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+      {"another program's ShowWindow", SW_SHOWNORMAL,
+       [](HWND form) { ShowWindow(form, SW_MINIMIZE); }},
+      {"the same, without activating", SW_SHOWNORMAL,
+       [](HWND form) { ShowWindow(form, SW_SHOWMINNOACTIVE); }},
+      {"a tool minimising another thread's windows", SW_SHOWNORMAL,
+       [](HWND form) { ShowWindowAsync(form, SW_FORCEMINIMIZE); }},
+      {"another program's ShowWindow, maximised", SW_SHOWMAXIMIZED,
+       [](HWND form) { ShowWindow(form, SW_MINIMIZE); }},
+  };
+  for (const MinimiseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(c.show_command);
+    ASSERT_TRUE(BringToFront(program.Window()));
+    const HWND entry = program.TopLevel(L"FormApplication");
+    ASSERT_NE(entry, nullptr);
+    const bool maximised = IsZoomed(program.Window()) != FALSE;
+    RECT before;
+    GetWindowRect(program.Window(), &before);
+    const std::string start = Text(ControlsOf(program).start);
 
-  PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
-  EXPECT_FALSE(IsIconic(entry));
-  // The window was shown before: its start line stays as it was.
-  EXPECT_EQ(Text(ControlsOf(program).start), start);
-  EXPECT_TRUE(program.Running());
+    c.minimise(program.Window());
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(entry) != FALSE; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) == FALSE; }, 5s));
+    // The running time goes on while the window is away.
+    Sleep(1200);
+
+    PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
+    EXPECT_FALSE(IsIconic(entry));
+    EXPECT_FALSE(IsIconic(program.Window()));
+    EXPECT_EQ(IsZoomed(program.Window()) != FALSE, maximised);
+    RECT after;
+    GetWindowRect(program.Window(), &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Window(); }, 5s));
+    const Lines lines = ControlsOf(program);
+    EXPECT_EQ(Text(lines.start), start);
+    const std::optional<long long> shown = ShownSeconds(Text(lines.uptime));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GE(*shown, SystemSeconds() - 1);
+    EXPECT_TRUE(program.Running());
+  }
 }
 
 // Puts the user's short date format back after the test.
@@ -510,6 +594,98 @@ TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
   EXPECT_TRUE(
       std::regex_match(start, std::regex(R"( Acceso il :  \d{4}-\d{2}-\d{2}  alle\.\.\.:  .+)")))
       << start;
+}
+
+// Sets a value of the user's colours for the programs started from now on, as a colour scheme
+// does (Wine reads them when a program starts); the old one comes back with the end of the test.
+class UserColour {
+ public:
+  UserColour(const wchar_t* name, const wchar_t* rgb) : name_(name) {
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Colors", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+    DWORD size = sizeof saved_;
+    had_value_ = RegQueryValueExW(key_, name_, nullptr, nullptr, reinterpret_cast<BYTE*>(saved_),
+                                  &size) == ERROR_SUCCESS;
+    Set(rgb);
+  }
+  ~UserColour() {
+    if (had_value_) {
+      Set(saved_);
+    } else {
+      RegDeleteValueW(key_, name_);
+    }
+    RegCloseKey(key_);
+  }
+  UserColour(const UserColour&) = delete;
+  UserColour& operator=(const UserColour&) = delete;
+
+ private:
+  void Set(const wchar_t* rgb) {
+    RegSetValueExW(key_, name_, 0, REG_SZ, reinterpret_cast<const BYTE*>(rgb),
+                   static_cast<DWORD>((wcslen(rgb) + 1) * sizeof(wchar_t)));
+  }
+  const wchar_t* name_;
+  HKEY key_ = nullptr;
+  wchar_t saved_[32] = {};
+  bool had_value_ = false;
+};
+
+bool Inside(const RECT& rect, int x, int y) {
+  return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+// A high-contrast scheme of black faces and yellow text: the window's face and the lines' ink are
+// those colours, the ink only ever between the two.
+TEST(Window, TakesTheUsersHighContrastColours) {
+  const UserColour face(L"ButtonFace", L"0 0 0");
+  const UserColour text(L"WindowText", L"255 255 0");
+  const UserColour button_text(L"ButtonText", L"255 255 0");
+  Program program;
+  ASSERT_TRUE(BringToFront(program.Window()));
+  const Lines lines = ControlsOf(program);
+  ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
+  Sleep(300);  // painted
+
+  const Picture client = ClientPicture(program.Window());
+  ASSERT_GT(client.width, 0);
+  const RECT labels[] = {ClientBounds(lines.start), ClientBounds(lines.uptime)};
+  const RECT button = ClientBounds(lines.button);
+  int face_pixels = 0;
+  int yellow_ink = 0;
+  for (int y = 0; y < client.height; ++y) {
+    for (int x = 0; x < client.width; ++x) {
+      const DWORD pixel = client.At(x, y);
+      if (Inside(labels[0], x, y) || Inside(labels[1], x, y)) {
+        const DWORD red = pixel >> 16 & 0xFF;
+        const DWORD green = pixel >> 8 & 0xFF;
+        const DWORD blue = pixel & 0xFF;
+        EXPECT_TRUE(blue == 0 && red == green)
+            << std::hex << pixel << " at " << std::dec << x << "," << y;
+        if (pixel == 0xFFFF00) ++yellow_ink;
+      } else if (!Inside(button, x, y)) {
+        EXPECT_EQ(pixel, 0u) << std::hex << pixel << " at " << std::dec << x << "," << y;
+        ++face_pixels;
+      }
+    }
+  }
+  EXPECT_GT(face_pixels, client.width * client.height / 2);
+  EXPECT_GT(yellow_ink, 100) << "the lines' ink";
+}
+
+// Wine's frame draws the symbols on its caption buttons (minimise, maximise, close) from Marlett,
+// as Windows does; without the font it writes the letters "0 1 r" there instead.
+TEST(Window, TheFramesCaptionButtonsHaveTheirSymbolFont) {
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, 0, 0, 0, 0,
+                           L"Marlett");
+  const HGDIOBJ old = SelectObject(screen, font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(screen, LF_FACESIZE, face);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(winapi::ToUtf8(face), "Marlett");
 }
 
 // The task-bar entry: a window of the application's own, titled with the application's title,

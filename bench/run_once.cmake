@@ -1,0 +1,22 @@
+cmake_policy(VERSION 3.25)
+# Runs the command after "--" (a benchmark, once and briefly) and fails unless it ends with 0
+# having printed what EXPECT matches, the line of its ratio. Its figures are not judged here: they
+# are measured on a quiet machine, not in a test.
+set(command)
+set(after_separator FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(after_separator)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(after_separator TRUE)
+  endif()
+endforeach()
+execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+message("${out}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the benchmark ended with ${result}:\n${err}")
+endif()
+if(NOT out MATCHES "${EXPECT}")
+  message(FATAL_ERROR "the benchmark printed nothing that matches \"${EXPECT}\":\n${err}")
+endif()
