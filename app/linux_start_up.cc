@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/icon/window_icon.h"
+
 namespace velmorin {
 namespace linux_start {
 namespace {
@@ -222,7 +224,9 @@ forms::Platform& StartUp() {
   for (const std::string& warning : linux_start::DropUnusableScaleSettings()) {
     linux_start::SayLine(warning);
   }
-  return forms::NativePlatform(&linux_start::SayFailure);
+  forms::Platform& platform = forms::NativePlatform(&linux_start::SayFailure);
+  platform.SetApplicationIcon(WindowIcon());
+  return platform;
 }
 
 }  // namespace velmorin

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "forms/geometry.h"
@@ -134,9 +135,8 @@ class WindowPeer {
  public:
   virtual ~WindowPeer() = default;
   virtual void SetCaption(const std::string& caption) = 0;
-  // Gives the window the application's icon, as the system keeps it with the program: on Win32
-  // the executable's icon resource 1; on Qt the images under the resource folder
-  // ":/application/icon" (one per size).
+  // Gives the window the application's icon: on Win32 the executable's icon resource 1, as Windows
+  // keeps it with the program; elsewhere the pictures of SetApplicationIcon.
   virtual void SetIcon() = 0;
   // Sets the inner area; the frame adds its own size around it.
   virtual void SetInnerSize(Size inner) = 0;
@@ -199,6 +199,10 @@ class Platform {
   virtual LaunchShow LaunchShowCommand() const = 0;
   // The text of the application's task-bar entry, where the system has one of its own.
   virtual void SetApplicationTitle(const std::string& title) = 0;
+  // The application's icon, one picture per size, for the windows made from now on, where the
+  // system keeps no icon with the program itself (Windows keeps it in the executable). The
+  // pictures stay the caller's and must outlive the platform.
+  virtual void SetApplicationIcon(std::span<const Picture> pictures) = 0;
   // Leaves only the application's task-bar entry, minimised; reports Restored when the user
   // restores it.
   virtual void MinimizeApplication() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Places and sizes, in the backend's own pixels.
 namespace velmorin::forms {
 
@@ -23,6 +25,14 @@ struct Rect {
   int Right() const { return left + width; }
   int Bottom() const { return top + height; }
   bool operator==(const Rect&) const = default;
+};
+
+// A picture held in memory by its owner: width x height pixels, row by row from the top, each
+// 0xAARRGGBB with straight (not premultiplied) alpha.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* pixels = nullptr;
 };
 
 // Thickness of a window's frame around its inner area.

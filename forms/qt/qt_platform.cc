@@ -8,7 +8,9 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 
@@ -75,7 +77,19 @@ QtPlatform::QtPlatform(SystemFailureReport report) {
 QtPlatform::~QtPlatform() { qApp->removeEventFilter(&settings_); }
 
 std::unique_ptr<WindowPeer> QtPlatform::CreateWindow(WindowEvents& events) {
-  return std::make_unique<QtWindow>(events);
+  return std::make_unique<QtWindow>(events, icon_);
+}
+
+// Pictures already in memory: nothing to decode, and no image format plugins to look for, which
+// reading image files would load first.
+void QtPlatform::SetApplicationIcon(std::span<const Picture> pictures) {
+  QIcon icon;
+  for (const Picture& picture : pictures) {
+    const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.width,
+                       picture.height, QImage::Format_ARGB32);
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  icon_ = icon;
 }
 
 std::unique_ptr<TimerPeer> QtPlatform::CreateTimer(TimerEvents& events) {

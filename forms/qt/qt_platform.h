@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QObject>
 
 #include <cstdint>
@@ -45,6 +46,7 @@ class QtPlatform final : public Platform {
   LaunchShow LaunchShowCommand() const override { return LaunchShow::Normal; }
   // Linux task bars show each window's own caption; there is no application entry to name.
   void SetApplicationTitle(const std::string& /*title*/) override {}
+  void SetApplicationIcon(std::span<const Picture> pictures) override;
   void MinimizeApplication() override;
   void RunLoop(ApplicationEvents& application) override;
   void Quit() override;
@@ -59,6 +61,7 @@ class QtPlatform final : public Platform {
  private:
   std::unique_ptr<QApplication> app_;
   SettingsFilter settings_;
+  QIcon icon_;
   ApplicationEvents* loop_events_ = nullptr;
   bool quit_ = false;
 };

@@ -1,7 +1,6 @@
 #include "forms/qt/qt_window.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QEvent>
 #include <QIcon>
 #include <QStyle>
@@ -41,23 +40,27 @@ NativeWindow::NativeWindow(WindowEvents& events) : events_(events) {
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   viewport_ = new QWidget(this);
-  horizontal_ = new QScrollBar(Qt::Horizontal, this);
-  vertical_ = new QScrollBar(Qt::Vertical, this);
-  for (QScrollBar* bar : {horizontal_, vertical_}) {
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->hide();
-  }
-  QObject::connect(horizontal_, &QScrollBar::valueChanged,
-                   [this](int value) { events_.Scrolled(Orientation::Horizontal, value); });
-  QObject::connect(vertical_, &QScrollBar::valueChanged,
-                   [this](int value) { events_.Scrolled(Orientation::Vertical, value); });
   LayOut();
 }
 
 void NativeWindow::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) {
-  Apply(*horizontal_, horizontal);
-  Apply(*vertical_, vertical);
+  UpdateBar(horizontal_, Orientation::Horizontal, horizontal);
+  UpdateBar(vertical_, Orientation::Vertical, vertical);
   LayOut();
+}
+
+// A scroll bar is made the first time it is shown: most windows never need one, and one that is
+// hidden still costs time at start and a place in what a screen reader walks through.
+void NativeWindow::UpdateBar(QScrollBar*& bar, Orientation orientation, const ScrollBar& state) {
+  if (bar == nullptr) {
+    if (!state.visible) return;
+    bar = new QScrollBar(orientation == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical,
+                         this);
+    bar->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(bar, &QScrollBar::valueChanged,
+                     [this, orientation](int value) { events_.Scrolled(orientation, value); });
+  }
+  Apply(*bar, state);
 }
 
 void NativeWindow::closeEvent(QCloseEvent* event) {
@@ -184,21 +187,26 @@ void NativeWindow::ReportFrame() {
 
 void NativeWindow::LayOut() {
   const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int v_width = vertical_->isVisibleTo(this) ? extent : 0;
-  const int h_height = horizontal_->isVisibleTo(this) ? extent : 0;
+  const auto shown = [this](const QScrollBar* bar) {
+    return bar != nullptr && bar->isVisibleTo(this);
+  };
+  const int v_width = shown(vertical_) ? extent : 0;
+  const int h_height = shown(horizontal_) ? extent : 0;
   viewport_->setGeometry(0, 0, std::max(0, width() - v_width), std::max(0, height() - h_height));
-  horizontal_->setGeometry(0, height() - extent, std::max(0, width() - v_width), extent);
-  vertical_->setGeometry(width() - extent, 0, extent, std::max(0, height() - h_height));
+  if (horizontal_ != nullptr) {
+    horizontal_->setGeometry(0, height() - extent, std::max(0, width() - v_width), extent);
+  }
+  if (vertical_ != nullptr) {
+    vertical_->setGeometry(width() - extent, 0, extent, std::max(0, height() - h_height));
+  }
 }
 
-QtWindow::QtWindow(WindowEvents& events) : window_(std::make_unique<NativeWindow>(events)) {}
+QtWindow::QtWindow(WindowEvents& events, const QIcon& icon)
+    : window_(std::make_unique<NativeWindow>(events)), icon_(icon) {}
 
 // Every size the program carries: the desktop picks the one it shows at each place.
 void QtWindow::SetIcon() {
-  const QDir folder(QStringLiteral(":/application/icon"));
-  QIcon icon;
-  for (const QString& name : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(name));
-  if (!icon.isNull()) window_->setWindowIcon(icon);
+  if (!icon_.isNull()) window_->setWindowIcon(icon_);
 }
 
 }  // namespace velmorin::forms::qt

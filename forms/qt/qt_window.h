@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -49,6 +50,7 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   // The show that waited for the window manager's frame, now.
   void ShowWaiting();
   void ReportFrame();
+  void UpdateBar(QScrollBar*& bar, Orientation orientation, const ScrollBar& state);
   void LayOut();
 
   WindowEvents& events_;
@@ -63,13 +65,15 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   std::optional<Point> place_until_mapped_;
   bool mapped_ = false;
   QWidget* viewport_;
-  QScrollBar* horizontal_;
-  QScrollBar* vertical_;
+  // Made when first shown.
+  QScrollBar* horizontal_ = nullptr;
+  QScrollBar* vertical_ = nullptr;
 };
 
 class QtWindow final : public WindowPeer {
  public:
-  explicit QtWindow(WindowEvents& events);
+  // icon: the application's, which SetIcon gives the window.
+  QtWindow(WindowEvents& events, const QIcon& icon);
 
   void SetCaption(const std::string& caption) override {
     window_->setWindowTitle(ToQString(caption));
@@ -92,6 +96,7 @@ class QtWindow final : public WindowPeer {
 
  private:
   std::unique_ptr<NativeWindow> window_;
+  const QIcon& icon_;
 };
 
 }  // namespace velmorin::forms::qt

@@ -42,6 +42,8 @@ class Win32Platform final : public Platform {
   Size ScrollBarThickness() const override;
   LaunchShow LaunchShowCommand() const override;
   void SetApplicationTitle(const std::string& title) override { application_.SetTitle(title); }
+  // Windows takes the program's icon from its executable (RegisterTopLevelClass).
+  void SetApplicationIcon(std::span<const Picture> /*pictures*/) override {}
   void MinimizeApplication() override { application_.LaunchMinimized(); }
   void RunLoop(ApplicationEvents& application) override;
   void Quit() override;

@@ -260,6 +260,9 @@ class FakePlatform : public Platform {
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
   LaunchShow LaunchShowCommand() const override { return launch_show; }
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
+  void SetApplicationIcon(std::span<const Picture> pictures) override {
+    application_icon.assign(pictures.begin(), pictures.end());
+  }
   void MinimizeApplication() override { application_minimized = true; }
 
   // Delivers the posted events in order until Quit or until none is left.
@@ -305,6 +308,7 @@ class FakePlatform : public Platform {
   std::vector<FakeWindow*> windows;
   std::vector<FakeTimer*> timers;
   std::string application_title;
+  std::vector<Picture> application_icon;
   std::map<std::string, std::string> font_substitutes;
   bool application_minimized = false;
   std::deque<std::function<void()>> posted;
