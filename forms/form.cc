@@ -63,13 +63,15 @@ void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
 
   design_pixels_per_inch_ = design_pixels_per_inch;
   design_text_height_ = design_text_height;
+  // Placed before it is laid out, which measures text and takes a while: where the system frames
+  // a window itself (an X11 window manager), the backend can ask it about the frame meanwhile.
+  peer_->MoveTo(place_);
   const std::optional<int> window_density = peer_->PixelsPerInch();
   const int pixels_per_inch = window_density ? *window_density : platform_.PixelsPerInch();
   const ScreenScaling scaling = ScalingFor(pixels_per_inch);
   const Size inner = DesignInnerSize(scaling.controls);
   peer_->SetInnerSize(inner);
   LayOut(scaling, pixels_per_inch, inner);
-  peer_->MoveTo(place_);
   peer_->SetIcon();
 }
 

@@ -82,9 +82,6 @@ class UptimeFormQtTest : public ::testing::Test {
     ASSERT_EQ(labels_.size(), 2);
     button_ = window_->findChild<QPushButton*>();
     ASSERT_NE(button_, nullptr);
-    for (QScrollBar* bar : window_->findChildren<QScrollBar*>()) {
-      (bar->orientation() == Qt::Horizontal ? horizontal_ : vertical_) = bar;
-    }
   }
 
   void TearDown() override {
@@ -111,14 +108,23 @@ class UptimeFormQtTest : public ::testing::Test {
 
   QLabel* StartLabel() const { return labels_[0]; }
   QLabel* UptimeLabel() const { return labels_[1]; }
+  // The window's scroll bar of that orientation; nothing before it was first shown.
+  QScrollBar* Bar(Qt::Orientation orientation) const {
+    for (QScrollBar* bar : window_->findChildren<QScrollBar*>()) {
+      if (bar->orientation() == orientation) return bar;
+    }
+    return nullptr;
+  }
+  bool Shows(Qt::Orientation orientation) const {
+    const QScrollBar* bar = Bar(orientation);
+    return bar != nullptr && bar->isVisible();
+  }
 
   const uptime::fixtures::FixedReadings readings_;
   std::unique_ptr<forms::TApplication> app_;
   QWidget* window_ = nullptr;
   QList<QLabel*> labels_;
   QPushButton* button_ = nullptr;
-  QScrollBar* horizontal_ = nullptr;
-  QScrollBar* vertical_ = nullptr;
 };
 
 TEST_F(UptimeFormQtTest, BothLinesAreComputedBeforeTheWindowIsFirstVisible) {
@@ -155,8 +161,8 @@ TEST_F(UptimeFormQtTest, CaptionPlacesFontsAndFocusAreTheLayouts) {
     EXPECT_FALSE(button_->font().bold());
     EXPECT_EQ(QFontInfo(button_->font()).family().toStdString(), "DejaVu Sans");
     EXPECT_EQ(QFontMetrics(button_->font()).height(), 13);
-    EXPECT_FALSE(horizontal_->isVisible());
-    EXPECT_FALSE(vertical_->isVisible());
+    EXPECT_FALSE(Shows(Qt::Horizontal));
+    EXPECT_FALSE(Shows(Qt::Vertical));
 
     // Liberation Sans, bold, gives each line the width it has in Arial.
     const QRect places[] = {{16, 8, 300, 17}, {16, 32, 289, 17}};
@@ -196,20 +202,21 @@ TEST_F(UptimeFormQtTest, LabelsFollowTheirTextTheWindowKeepsItsSizeAndScrolls) {
     const int narrow = StartLabel()->width();
     UptimeForm->StartLabel->SetCaption(std::string(80, 'M'));
     EXPECT_GT(StartLabel()->width(), size.width());
-    EXPECT_TRUE(horizontal_->isVisible());
+    EXPECT_TRUE(Shows(Qt::Horizontal));
     UptimeForm->StartLabel->SetCaption("x");
     EXPECT_LT(StartLabel()->width(), narrow);
-    EXPECT_FALSE(horizontal_->isVisible());
+    EXPECT_FALSE(Shows(Qt::Horizontal));
     EXPECT_EQ(window_->size(), size);
     EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
 
     // Made smaller than its controls (right edge 339, bottom 81), the window scrolls them.
     window_->resize(300, 60);
-    ASSERT_TRUE(Eventually([&] { return horizontal_->isVisible() && vertical_->isVisible(); }));
-    horizontal_->setValue(horizontal_->maximum());
+    ASSERT_TRUE(Eventually([&] { return Shows(Qt::Horizontal) && Shows(Qt::Vertical); }));
+    QScrollBar* horizontal = Bar(Qt::Horizontal);
+    horizontal->setValue(horizontal->maximum());
     EXPECT_EQ(button_->geometry().right() + 1, button_->parentWidget()->width());
     window_->resize(377, 91);
-    EXPECT_TRUE(Eventually([&] { return !horizontal_->isVisible() && !vertical_->isVisible(); }));
+    EXPECT_TRUE(Eventually([&] { return !Shows(Qt::Horizontal) && !Shows(Qt::Vertical); }));
     EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
   });
 }
