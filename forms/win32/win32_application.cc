@@ -63,7 +63,10 @@ void ApplicationWindow::SetTitle(const std::string& title) {
 // The pictures are offered once a form has been on screen (a minimised launch has none to show),
 // and only once the start is over: nothing of them runs before the window is up.
 void ApplicationWindow::ShowEntry() {
-  if (!IsWindowVisible(handle_)) ShowWindow(handle_, SW_SHOWNA);
+  if (!IsWindowVisible(handle_)) {
+    FollowMainForm();
+    ShowWindow(handle_, SW_SHOWNA);
+  }
   if (!pictures_offered_) {
     pictures_offered_ = true;
     PostMessageW(handle_, kOfferPictures, 0, 0);
@@ -88,8 +91,15 @@ void ApplicationWindow::RemoveForm(HWND form) {
   std::erase(hidden_forms_, form);
 }
 
+// A hidden entry needs no place yet: it takes the form's when it is first shown (ShowEntry), and
+// the moves of a form being laid out cost nothing more.
 void ApplicationWindow::FormMoved(HWND form) {
-  if (form != MainForm() || IsIconic(form) || IsIconic(handle_)) return;
+  if (form == MainForm() && IsWindowVisible(handle_)) FollowMainForm();
+}
+
+void ApplicationWindow::FollowMainForm() {
+  const HWND form = MainForm();
+  if (form == nullptr || IsIconic(form) || IsIconic(handle_)) return;
   RECT outer{};
   GetWindowRect(form, &outer);
   SetWindowPos(handle_, nullptr, outer.left, outer.top, 0, 0,

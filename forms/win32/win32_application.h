@@ -69,6 +69,8 @@ class ApplicationWindow {
   // Hands the activation to the form the user was last in, or to the main form.
   void ActivateForm() const;
   HWND MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+  // Puts the entry at the main form's top-left corner.
+  void FollowMainForm();
 
   HWND handle_ = nullptr;
   std::vector<HWND> forms_;
