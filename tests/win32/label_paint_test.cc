@@ -24,41 +24,18 @@ using Clock = std::chrono::steady_clock;
 // Columns of a screen rectangle that hold ink: a pixel darker than halfway between the window's
 // background and the text colour.
 std::vector<bool> InkColumns(const RECT& area) {
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  std::vector<bool> ink(static_cast<std::size_t>(std::max(width, 0)), false);
-  if (width <= 0 || height <= 0) return ink;
-
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-
+  const Picture picture = ScreenPicture(area);
+  std::vector<bool> ink(static_cast<std::size_t>(std::max(picture.width, 0)), false);
   const auto luminance = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
   const int threshold =
       (luminance(GetSysColor(COLOR_BTNFACE)) + luminance(GetSysColor(COLOR_WINDOWTEXT))) / 2;
-  const auto* pixels = static_cast<const DWORD*>(bits);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const DWORD p = pixels[y * width + x];  // 0x00RRGGBB
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const DWORD p = picture.At(x, y);  // 0x00RRGGBB
       const int sum = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
       if (sum < threshold) ink[static_cast<std::size_t>(x)] = true;
     }
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return ink;
 }
 
