@@ -151,10 +151,9 @@ bool UsableScaleSetting(std::string_view name, std::string_view value) {
   if (name != "QT_SCREEN_SCALE_FACTORS") return PositiveFinite(value);
   // An empty entry, such as the one after a trailing ';', names no screen.
   bool any = false;
-  while (!value.empty() || !any) {
-    const std::size_t semicolon = value.find(';');
-    const std::string_view screen = value.substr(0, semicolon);
-    value = semicolon == std::string_view::npos ? std::string_view() : value.substr(semicolon + 1);
+  for (std::size_t from = 0;;) {
+    const std::size_t semicolon = value.find(';', from);
+    const std::string_view screen = value.substr(from, semicolon - from);
     if (screen.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos) {
       const std::size_t equals = screen.rfind('=');
       if (!PositiveFinite(equals == std::string_view::npos ? screen : screen.substr(equals + 1))) {
@@ -162,9 +161,9 @@ bool UsableScaleSetting(std::string_view name, std::string_view value) {
       }
       any = true;
     }
-    if (semicolon == std::string_view::npos) break;
+    if (semicolon == std::string_view::npos) return any;
+    from = semicolon + 1;
   }
-  return any;
 }
 
 std::vector<std::string> DropUnusableScaleSettings() {
@@ -204,8 +203,9 @@ std::string FailureLine(const forms::SystemFailure& failure) {
     case Cause::PluginMissing:
       return NotInstalled(failure.detail);
     case Cause::PluginFailed:
-      if (failure.detail.empty())
+      if (failure.detail.empty()) {
         return "cannot show the window: no Qt platform plugin could start";
+      }
       return "cannot show the window: Qt's platform plugin \"" + OneLine(failure.detail, 40) +
              "\" could not start";
     case Cause::ConnectionLost:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "forms/win32/win32_picture.h"
+#include "forms/win32/win32_iconic_bitmap.h"
 #include "winapi/desktop_composition.h"
 #include "winapi/utf16.h"
 
@@ -194,7 +194,7 @@ void ApplicationWindow::ActivateForm() const {
 LRESULT ApplicationWindow::OnSendIconicThumbnail(LPARAM l) {
   const HWND form = MainForm();
   if (form == nullptr) return 0;
-  const Picture picture = ClientPicture(form, {HIWORD(l), LOWORD(l)});
+  const IconicBitmap picture = ClientPicture(form, {HIWORD(l), LOWORD(l)});
   if (picture.Empty()) return 0;
   winapi::SetIconicThumbnail(handle_, picture.Bitmap());
   picture_handed_ = true;
@@ -206,7 +206,7 @@ LRESULT ApplicationWindow::OnSendIconicThumbnail(LPARAM l) {
 LRESULT ApplicationWindow::OnSendIconicLivePreview() {
   const HWND form = MainForm();
   if (form == nullptr) return 0;
-  const Picture picture = WindowPicture(form);
+  const IconicBitmap picture = WindowPicture(form);
   if (picture.Empty()) return 0;
   POINT offset{0, 0};
   if (!IsIconic(handle_)) {

@@ -1,4 +1,4 @@
-#include "forms/win32/win32_picture.h"
+#include "forms/win32/win32_iconic_bitmap.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +9,7 @@ namespace {
 // A memory device context with a picture selected into it, for as long as it is in scope.
 class Drawing {
  public:
-  explicit Drawing(const Picture& picture)
+  explicit Drawing(const IconicBitmap& picture)
       : dc_(CreateCompatibleDC(nullptr)), old_(SelectObject(dc_, picture.Bitmap())) {}
   ~Drawing() {
     SelectObject(dc_, old_);
@@ -30,7 +30,7 @@ Size ClientSize(HWND window) {
   return {client.right, client.bottom};
 }
 
-void Print(HWND window, const Picture& picture, UINT flags) {
+void Print(HWND window, const IconicBitmap& picture, UINT flags) {
   if (picture.Empty()) return;
   const Drawing drawing(picture);
   PrintWindow(window, drawing.Dc(), flags);
@@ -38,7 +38,7 @@ void Print(HWND window, const Picture& picture, UINT flags) {
 
 }  // namespace
 
-Picture::Picture(Size size) : size_(size) {
+IconicBitmap::IconicBitmap(Size size) : size_(size) {
   if (size.width <= 0 || size.height <= 0) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -52,16 +52,16 @@ Picture::Picture(Size size) : size_(size) {
   pixels_ = static_cast<DWORD*>(pixels);
 }
 
-Picture::Picture(Picture&& other) noexcept
+IconicBitmap::IconicBitmap(IconicBitmap&& other) noexcept
     : size_(other.size_),
       bitmap_(std::exchange(other.bitmap_, nullptr)),
       pixels_(std::exchange(other.pixels_, nullptr)) {}
 
-Picture::~Picture() {
+IconicBitmap::~IconicBitmap() {
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
-void Picture::MakeOpaque() {
+void IconicBitmap::MakeOpaque() {
   if (pixels_ == nullptr) return;
   GdiFlush();
   const auto count = static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height);
@@ -83,16 +83,16 @@ Size FittedWithin(Size picture, Size bounds) {
           bounds.height};
 }
 
-Picture ClientPicture(HWND form, Size bounds) {
+IconicBitmap ClientPicture(HWND form, Size bounds) {
   const Size whole = ClientSize(form);
   const Size fitted = FittedWithin(whole, bounds);
-  Picture drawn(whole);
+  IconicBitmap drawn(whole);
   Print(form, drawn, PW_CLIENTONLY);
   if (fitted == whole) {
     drawn.MakeOpaque();
     return drawn;
   }
-  Picture picture(fitted);
+  IconicBitmap picture(fitted);
   if (!drawn.Empty() && !picture.Empty()) {
     const Drawing from(drawn);
     const Drawing to(picture);
@@ -106,10 +106,10 @@ Picture ClientPicture(HWND form, Size bounds) {
   return picture;
 }
 
-Picture WindowPicture(HWND form) {
+IconicBitmap WindowPicture(HWND form) {
   RECT outer{};
   GetWindowRect(form, &outer);
-  Picture picture({outer.right - outer.left, outer.bottom - outer.top});
+  IconicBitmap picture({outer.right - outer.left, outer.bottom - outer.top});
   Print(form, picture, 0);
   picture.MakeOpaque();
   return picture;

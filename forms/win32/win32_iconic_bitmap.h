@@ -9,15 +9,15 @@
 // DWM would show as transparent). Drawn by the form itself (PrintWindow), hidden or not.
 namespace velmorin::forms::win32 {
 
-class Picture {
+class IconicBitmap {
  public:
   // An empty picture where the size is empty or the system refuses the bitmap.
-  explicit Picture(Size size);
-  Picture(Picture&& other) noexcept;
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  Picture& operator=(Picture&&) = delete;
-  ~Picture();
+  explicit IconicBitmap(Size size);
+  IconicBitmap(IconicBitmap&& other) noexcept;
+  IconicBitmap(const IconicBitmap&) = delete;
+  IconicBitmap& operator=(const IconicBitmap&) = delete;
+  IconicBitmap& operator=(IconicBitmap&&) = delete;
+  ~IconicBitmap();
 
   HBITMAP Bitmap() const { return bitmap_; }
   Size Dimensions() const { return size_; }
@@ -36,8 +36,8 @@ Size FittedWithin(Size picture, Size bounds);
 
 // The form's client area as it draws it now, scaled down to fit within bounds, its proportions
 // kept.
-Picture ClientPicture(HWND form, Size bounds);
+IconicBitmap ClientPicture(HWND form, Size bounds);
 // The whole form, frame included, at its own size.
-Picture WindowPicture(HWND form);
+IconicBitmap WindowPicture(HWND form);
 
 }  // namespace velmorin::forms::win32
