@@ -68,7 +68,7 @@ class WindowEvents {
   virtual void Destroyed() = 0;
   // The window became the active window; the layer gives the focus to its control.
   virtual void Activated() = 0;
-  // The frame became known or changed (where a window manager adds it after the first show).
+  // The frame became known, or changed.
   virtual void FrameChanged(Margins frame) = 0;
   // The inner size the window should have on a screen of pixels_per_inch: the layout's there,
   // worked out without laying anything out. Asked where the system lets a window choose its size
@@ -140,10 +140,11 @@ class WindowPeer {
   virtual void SetIcon() = 0;
   // Sets the inner area; the frame adds its own size around it.
   virtual void SetInnerSize(Size inner) = 0;
-  // The frame around the inner area as far as the backend knows it now (may be all 0 before the
-  // window was first shown, where the window manager decides).
-  virtual Margins Frame() const = 0;
-  // Moves the window's outer top-left corner (the frame's), in virtual-screen coordinates.
+  // The frame around the inner area; nothing while the system has not told it yet (an X11 window
+  // manager frames a window when it maps it), which FrameChanged then reports.
+  virtual std::optional<Margins> Frame() const = 0;
+  // Puts the window's outer top-left corner (the frame's) at outer, in virtual-screen coordinates,
+  // and keeps it there: the system must not place the window anywhere else on its own.
   virtual void MoveTo(Point outer) = 0;
   virtual void Show(WindowState state) = 0;
   virtual void Hide() = 0;

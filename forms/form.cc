@@ -112,12 +112,7 @@ void TForm::LayOut(const ScreenScaling& scaling, int pixels_per_inch, Size inner
 
 void TForm::ShowState(WindowState state) {
   if (!visible_) {
-    if (!shown_before_ && position_ == TPosition::poDesktopCenter) {
-      const Margins frame = peer_->Frame();
-      CenterOnDesktop(frame);
-      // A window manager that frames the window only once it is mapped tells its size later.
-      center_when_framed_ = frame == Margins{};
-    }
+    if (!shown_before_) PlaceAtFirstShow();
     shown_before_ = true;
     // Before the window is on screen, so that it never shows what it held before.
     application_.Dispatch([this] {
@@ -144,7 +139,7 @@ void TForm::Close() {
 }
 
 Rect TForm::BoundsRect() const {
-  const Margins frame = peer_->Frame();
+  const Margins frame = peer_->Frame().value_or(Margins{});
   return {place_.x, place_.y, inner_.width + frame.left + frame.right,
           inner_.height + frame.top + frame.bottom};
 }
@@ -212,8 +207,7 @@ void TForm::Activated() {
 }
 
 void TForm::FrameChanged(Margins frame) {
-  if (!center_when_framed_ || frame == Margins{}) return;
-  center_when_framed_ = false;
+  if (!std::exchange(center_when_framed_, false)) return;
   application_.Dispatch([&] { CenterOnDesktop(frame); });
 }
 
@@ -246,6 +240,16 @@ void TForm::DensityChanged(int pixels_per_inch, Size inner) {
 
 Size TForm::ScrollBarThickness() const {
   return peer_->ScrollBarThickness().value_or(platform_.ScrollBarThickness());
+}
+
+// The layer alone places a form: at poDesktopCenter, its outer frame centred on the virtual screen.
+// A frame the backend does not know yet is taken as none, and the form centred again, once, when
+// the backend tells it.
+void TForm::PlaceAtFirstShow() {
+  if (position_ != TPosition::poDesktopCenter) return;
+  const std::optional<Margins> frame = peer_->Frame();
+  CenterOnDesktop(frame.value_or(Margins{}));
+  center_when_framed_ = !frame;
 }
 
 void TForm::CenterOnDesktop(Margins frame) {

@@ -115,6 +115,7 @@ class TForm : public TComponent, private WindowEvents {
   void FrameChanged(Margins frame) override;
   Size InnerSizeFor(int pixels_per_inch) override;
   void DensityChanged(int pixels_per_inch, Size inner) override;
+  void PlaceAtFirstShow();
   void CenterOnDesktop(Margins frame);
   // The window font and the controls from their design values, for a screen of pixels_per_inch,
   // in an inner area of the given size.

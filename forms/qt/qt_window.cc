@@ -14,8 +14,9 @@
 namespace velmorin::forms::qt {
 namespace {
 
-// How long a window waits to be shown for the window manager's answer: a manager that offers it
-// answers at once unless it is busy, and while busy it would not map the window either.
+// How long a window waits to be shown for the window manager's answer about its frame. Shown
+// before the answer, it would be mapped a frame's thickness off and then moved: a manager held up
+// for up to 100 ms at the program's start did that to 16 of 30 windows, and to none with the wait.
 constexpr std::chrono::milliseconds kFrameAnswerWait{200};
 
 Margins FrameOf(const QWidget& window) {
@@ -82,24 +83,31 @@ void NativeWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-// The answer to the request for the frame, or a later change of it. The layer places the window
-// with it before the window is shown.
+// The answer to the request for the frame, or a later change of it: reported first, so that a
+// waiting show comes after the layer has placed the window with it.
 void NativeWindow::FrameExtentsChanged() {
-  stated_frame_ = FrameExtents(*this);
+  TakeStatedFrame();
   ReportFrame();
-  frame_asked_ = false;
-  ShowWaiting();
+  if (frame_request_ != FrameRequest::Awaited) ShowWaiting();
 }
 
-// The window manager has placed the window, maybe where the layer had not put it: it placed it
-// before it knew the frame the layer's place was worked out with, or before it saw that place.
+// Held up, openbox first states a frame of nothing, then the real one just before it maps the
+// window: before the window is mapped, nothing is no answer.
+void NativeWindow::TakeStatedFrame() {
+  const std::optional<Margins> stated = FrameExtents(*this);
+  if (!mapped_ && stated == Margins{}) return;
+  stated_frame_ = stated;
+  if (stated && frame_request_ == FrameRequest::Awaited) frame_request_ = FrameRequest::Answered;
+}
+
+// A place given while the manager was mapping the window may have been passed over: it is given
+// again now that the window is mapped.
 void NativeWindow::Mapped() {
   mapped_ = true;
-  const std::optional<Point> wanted = std::exchange(place_until_mapped_, std::nullopt);
-  QWindow* native = windowHandle();
-  if (wanted && native != nullptr && native->framePosition() != QPoint(wanted->x, wanted->y)) {
-    native->setFramePosition({wanted->x, wanted->y});
+  if (const std::optional<Point> place = std::exchange(place_until_mapped_, std::nullopt)) {
+    PlaceFrame(*place);
   }
+  ReportFrame();
 }
 
 void NativeWindow::hideEvent(QHideEvent* /*event*/) { mapped_ = false; }
@@ -109,47 +117,47 @@ void NativeWindow::DestroyedByAnotherClient() { events_.Destroyed(); }
 
 // The manager usually answers while the program is still laying the window out, long before the
 // loop would deliver the answer: one look at the property then saves showing the window late.
-Margins NativeWindow::Frame() {
-  if (frame_asked_) {
-    if (std::optional<Margins> stated = FrameExtents(*this)) {
-      stated_frame_ = stated;
-      frame_asked_ = false;
-    }
-  }
-  return stated_frame_.value_or(FrameOf(*this));
+std::optional<Margins> NativeWindow::Frame() {
+  if (frame_request_ == FrameRequest::Awaited) TakeStatedFrame();
+  if (stated_frame_) return stated_frame_;
+  // A manager that states its frame is the only one to go by; Qt's own guess is none until then.
+  if (frame_request_ == FrameRequest::Awaited || (OnX11() && !mapped_)) return std::nullopt;
+  return FrameOf(*this);
 }
 
+// With the frame known, the inner area goes inside it, and the window manager frames it where it
+// is (Qt's static gravity): the frame lands at outer. Without, the manager is asked to put its
+// frame, whatever it turns out to be, at outer (north-west gravity), so that it never lies above
+// or left of it; the native window is then given the widget's geometry too, or showing the widget
+// would place the window again by its inner area. The layer places it anew once the frame is told.
 void NativeWindow::MoveFrameTo(Point outer) {
-  // The window manager is asked to put its frame, whatever it is, at outer: the window's gravity
-  // is north-west (it was first placed by its frame), so the manager takes the position asked for
-  // as the frame's, framed or not yet. Placing the inner area instead would need the frame as Qt
-  // knows it, which Qt does not until the manager has framed the window: a window placed while
-  // the manager was busy would end up a frame's thickness off.
-  if (QWindow* native = windowHandle()) {
-    native->setFramePosition({outer.x, outer.y});
-  } else {
-    move(outer.x, outer.y);
+  // The native window is made with the first place, before the layout measures text and before
+  // the icon is set: the window manager answers the request meanwhile, without reading the icon.
+  if (frame_request_ == FrameRequest::NotSent) {
+    frame_request_ = RequestFrameExtents(*this) ? FrameRequest::Awaited : FrameRequest::NotOffered;
   }
   place_until_mapped_.reset();
   if (!mapped_) place_until_mapped_ = outer;
-  // The native window is made once the window has its first place, which its frame is then put
-  // at, and before the icon is set: the window manager answers the request without reading it.
-  if (!frame_requested_) {
-    frame_requested_ = true;
-    frame_asked_ = RequestFrameExtents(*this);
+  PlaceFrame(outer);
+}
+
+void NativeWindow::PlaceFrame(Point outer) {
+  const std::optional<Margins> frame = Frame();
+  const Margins known = frame.value_or(Margins{});
+  setGeometry(outer.x + known.left, outer.y + known.top, width(), height());
+  if (!frame && windowHandle() != nullptr) {
+    windowHandle()->setGeometry(outer.x, outer.y, width(), height());
+    windowHandle()->setFramePosition({outer.x, outer.y});
   }
 }
 
 void NativeWindow::ShowIn(WindowState state) {
   const bool first = !waiting_show_;
   waiting_show_ = state;
-  if (!frame_asked_) {
+  if (frame_request_ != FrameRequest::Awaited) {
     ShowWaiting();
   } else if (first) {
-    QTimer::singleShot(kFrameAnswerWait, this, [this] {
-      frame_asked_ = false;
-      ShowWaiting();
-    });
+    QTimer::singleShot(kFrameAnswerWait, this, [this] { ShowWaiting(); });
   }
 }
 
@@ -179,10 +187,10 @@ void NativeWindow::ShowWaiting() {
 }
 
 void NativeWindow::ReportFrame() {
-  const Margins frame = stated_frame_.value_or(FrameOf(*this));
-  if (frame == frame_) return;
+  const std::optional<Margins> frame = Frame();
+  if (!frame || frame == frame_) return;
   frame_ = frame;
-  events_.FrameChanged(frame);
+  events_.FrameChanged(*frame);
 }
 
 void NativeWindow::LayOut() {

@@ -22,15 +22,13 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
 
   QWidget* Viewport() const { return viewport_; }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
-  // The frame around the inner area as far as it is known now: the window manager's word where
-  // it gave one (before the window is first shown, too), Qt's otherwise. An answer to the request
-  // for the frame that has come but not been delivered yet is taken now.
-  Margins Frame();
+  // The window manager's word for the frame where it gave one (before the window is mapped, too),
+  // Qt's once the window is mapped or where no window manager frames it; nothing until then.
+  std::optional<Margins> Frame();
   // Puts the frame's top-left corner at outer.
   void MoveFrameTo(Point outer);
-  // Shows the window in state. Where the window manager was asked for its frame and has not
-  // answered yet, that waits for its answer, which the layer hears of first (FrameChanged), or
-  // for a short while at most; the loop runs on meanwhile.
+  // Shows the window in state; while the window manager's answer to the request for the frame is
+  // awaited, that waits for it, a short while at most, the loop running on meanwhile.
   void ShowIn(WindowState state);
   void HideNow();
 
@@ -49,19 +47,23 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   void Mapped() override;
   // The show that waited for the window manager's frame, now.
   void ShowWaiting();
+  void PlaceFrame(Point outer);
+  void TakeStatedFrame();
   void ReportFrame();
   void UpdateBar(QScrollBar*& bar, Orientation orientation, const ScrollBar& state);
   void LayOut();
 
+  // The request to the window manager for the frame it will put around the window.
+  enum class FrameRequest { NotSent, Awaited, Answered, NotOffered };
+
   WindowEvents& events_;
-  Margins frame_;
+  // The frame last reported to the layer.
+  std::optional<Margins> frame_;
   // What the window manager said of its frame (X11 only).
   std::optional<Margins> stated_frame_;
-  bool frame_requested_ = false;
-  // Asked for the frame and not yet answered.
-  bool frame_asked_ = false;
+  FrameRequest frame_request_ = FrameRequest::NotSent;
   std::optional<WindowState> waiting_show_;
-  // Where the layer last put the frame while the window manager had not mapped the window yet.
+  // Where the layer last put the frame's top-left corner while the window was not mapped.
   std::optional<Point> place_until_mapped_;
   bool mapped_ = false;
   QWidget* viewport_;
@@ -80,7 +82,7 @@ class QtWindow final : public WindowPeer {
   }
   void SetIcon() override;
   void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
-  Margins Frame() const override { return window_->Frame(); }
+  std::optional<Margins> Frame() const override { return window_->Frame(); }
   void MoveTo(Point outer) override { window_->MoveFrameTo(outer); }
   void Show(WindowState state) override { window_->ShowIn(state); }
   void Hide() override { window_->HideNow(); }

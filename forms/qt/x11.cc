@@ -207,6 +207,8 @@ std::optional<Margins> FrameExtents(const QWidget& window) {
   return Margins{left, top, scaled(v[0] + v[1]) - left, scaled(v[2] + v[3]) - top};
 }
 
+bool OnX11() { return connection.load() != nullptr; }
+
 bool X11ConnectionBroken() {
   xcb_connection_t* c = connection.load();
   return c != nullptr && xcb_connection_has_error(c) != 0;

@@ -39,6 +39,9 @@ std::optional<Margins> FrameExtents(const QWidget& window);
 // Sends what Qt has asked of the X server so far at once, rather than when its loop next waits.
 void SendRequestsNow();
 
+// Whether Qt runs on X11.
+bool OnX11();
+
 // Whether Qt's connection to the X server broke (the server ended or was killed).
 bool X11ConnectionBroken();
 

@@ -39,8 +39,6 @@ UINT Win32Window::Dpi() const {
   return dpi_;
 }
 
-Margins Win32Window::Frame() const { return FrameAt(Dpi()); }
-
 Margins Win32Window::FrameAt(UINT dpi) {
   RECT outer{0, 0, 0, 0};
   winapi::AdjustWindowRectForDpi(&outer, kFormStyle, FALSE, 0, dpi);
@@ -58,7 +56,7 @@ void Win32Window::MoveTo(Point outer) {
 }
 
 void Win32Window::SetInnerSize(Size inner) {
-  const Size outer = Outer(inner, Frame());
+  const Size outer = Outer(inner, FrameAt(Dpi()));
   reported_ = inner;
   if (IsZoomed(handle_) || IsIconic(handle_)) {
     // The size to restore to; the window keeps the one it has, which ReportSize then tells.
@@ -304,7 +302,7 @@ LRESULT Win32Window::OnDpiChanged(WPARAM w, LPARAM l) {
   // The size the layer is told is the one at the new density, once, below.
   changing_density_ = true;
   if (IsZoomed(handle_)) {
-    SetRestoredSize(Outer(events_.InnerSizeFor(static_cast<int>(dpi)), Frame()));
+    SetRestoredSize(Outer(events_.InnerSizeFor(static_cast<int>(dpi)), FrameAt(Dpi())));
   }
   SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -35,7 +35,7 @@ class Win32Window final : public WindowPeer {
   void SetCaption(const std::string& caption) override;
   void SetIcon() override;
   void SetInnerSize(Size inner) override;
-  Margins Frame() const override;
+  std::optional<Margins> Frame() const override { return FrameAt(Dpi()); }
   void MoveTo(Point outer) override;
   void Show(WindowState state) override;
   void Hide() override { ShowWindow(handle_, SW_HIDE); }

@@ -218,6 +218,56 @@ class _X11:
         self.display.sync()
 
 
+class FrameWatch:
+    """Where the window manager maps the frame of a program's window, and every move of it from
+    then on, as X's events on the root window tell them: what a user sees of the window's place.
+    Started before the program, so that nothing of its start is missed."""
+
+    def __init__(self, display):
+        self.display = xdisplay.Display(display)
+        self.display.set_error_handler(lambda error, request: None)
+        root = self.display.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.display.sync()
+        self.pid_atom = self.display.intern_atom("_NET_WM_PID")
+
+    def close(self):
+        self.display.close()
+
+    def _pid(self, window):
+        try:
+            prop = window.get_full_property(self.pid_atom, X.AnyPropertyType)
+        except xerror.XError:
+            return None
+        return list(prop.value) if prop is not None else None
+
+    def places(self, pid, settle=1.0, timeout=60):
+        """(left, top, width, height) of the frame of process `pid`'s window when it was mapped,
+        then after each move within `settle` seconds of that."""
+        frames = {}  # every top-level window's last geometry, the frames among them
+        frame = None
+        places = []
+        deadline = time.monotonic() + timeout
+        settled_at = None
+        while time.monotonic() < (settled_at or deadline):
+            if not self.display.pending_events():
+                time.sleep(0.001)
+                continue
+            event = self.display.next_event()
+            if event.type in (X.CreateNotify, X.ConfigureNotify):
+                frames[event.window.id] = (event.x, event.y, event.width, event.height)
+                if places and event.window.id == frame and frames[frame] != places[-1]:
+                    places.append(frames[frame])
+            elif event.type == X.ReparentNotify and self._pid(event.window) == [pid]:
+                frame = event.parent.id
+            elif event.type == X.MapNotify and frame is not None and event.window.id == frame:
+                places.append(frames[frame])
+                settled_at = time.monotonic() + settle
+        if not places:
+            raise Timeout(f"no frame mapped for process {pid} within {timeout} s")
+        return places
+
+
 class Window:
     """A top-level X window of a program."""
 
@@ -585,6 +635,9 @@ class DesktopSession(_Session):
 
     def _helper_named(self, name):
         return next(helper for helper in self.helpers if helper.name == name)
+
+    def watch_frames(self):
+        return FrameWatch(self.display)
 
     def signal_window_manager(self, sig):
         """SIGSTOP keeps the window manager from answering anything until SIGCONT: a manager

@@ -8,6 +8,7 @@ each test runs in a process of its own, since a process holds one desktop sessio
 """
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -141,6 +142,24 @@ class WindowTest(unittest.TestCase):
 
         program.press_button()
         self.assert_ends_cleanly(program)
+
+    def test_it_is_mapped_centred_with_its_frame_and_stays_there(self):
+        # Also where the window manager is held up at the program's start, so that it answers the
+        # request for the frame after the window could have been shown.
+        for held in (0, 0.1):
+            with self.subTest(window_manager_held_for=held):
+                watch = self.session.watch_frames()
+                self.addCleanup(watch.close)
+                program = self.launch()
+                if held:
+                    self.session.signal_window_manager(signal.SIGSTOP)
+                    time.sleep(held)
+                    self.session.signal_window_manager(signal.SIGCONT)
+                places = watch.places(program.pid)
+                width, height = places[0][2:]
+                centred = ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2, width, height)
+                self.assertEqual(places, [centred])
+                program.kill()
 
     def test_a_line_that_gains_a_digit_is_drawn_whole(self):
         # The program's clocks reach second 10 of a minute a few seconds after it starts; it

@@ -91,7 +91,7 @@ class FakeWindow : public WindowPeer {
     inner = new_inner;
     ++inner_sizes_set;
   }
-  Margins Frame() const override { return frame; }
+  std::optional<Margins> Frame() const override { return frame; }
   void MoveTo(Point outer) override {
     place = outer;
     ++moves;
@@ -159,7 +159,8 @@ class FakeWindow : public WindowPeer {
   bool has_icon = false;
   Size inner;
   int inner_sizes_set = 0;
-  Margins frame{8, 31, 8, 8};
+  // Nothing: not known until Framed.
+  std::optional<Margins> frame = Margins{8, 31, 8, 8};
   Point place;
   int moves = 0;
   bool visible = false;

@@ -100,7 +100,7 @@ TEST_F(FormTest, CentresOnTheVirtualScreenAtFirstShowOnly) {
 
 TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
   Create();
-  Window().frame = {};
+  Window().frame.reset();
   app.Run();
   EXPECT_EQ(Window().place, (Point{(1920 - 377) / 2, (1080 - 91) / 2}));
   Window().Framed({1, 24, 1, 1});
