@@ -2,12 +2,12 @@
 
 namespace velmorin {
 
-void SubstituteMissingFonts(forms::Platform& platform) {
+void SubstituteMissingFonts(forms::Screen& screen) {
   // Proportional, and 13 pixels high at 11 like the original, so the window keeps the size it was
   // laid out at (Liberation Sans is 12 high and would shrink it); package fonts-dejavu-core.
-  platform.SubstituteFont("MS Sans Serif", "DejaVu Sans");
+  screen.SubstituteFont("MS Sans Serif", "DejaVu Sans");
   // Metric-compatible: every text as wide as in Arial; package fonts-liberation.
-  platform.SubstituteFont("Arial", "Liberation Sans");
+  screen.SubstituteFont("Arial", "Liberation Sans");
 }
 
 }  // namespace velmorin

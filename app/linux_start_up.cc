@@ -15,8 +15,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +26,7 @@ namespace linux_start {
 namespace {
 
 using Cause = forms::SystemFailure::Cause;
+using Driver = forms::SystemFailure::Driver;
 
 constexpr rlim_t kKiB = 1024;
 constexpr rlim_t kMiB = 1024 * kKiB;
@@ -73,32 +72,17 @@ void GiveThreadsStack(rlim_t size) {
   pthread_attr_destroy(&attributes);
 }
 
-constexpr const char* kScaleSettings[] = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                                          "QT_FONT_DPI"};
-
-// As Qt reads a number: in the C locale, white space around it and one leading '+' allowed.
-bool PositiveFinite(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return false;
-  text = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(value) &&
-         value > 0;
-}
-
 // Debian ships Qt's Wayland plugins apart; the others come with Qt's GUI library.
-std::string NotInstalled(const std::string& plugin) {
-  const std::string named = "Qt's platform plugin \"" + OneLine(plugin, 40) + "\" is not installed";
-  if (plugin.starts_with("wayland")) {
-    return "cannot show the window on Wayland: " + named + " (package qt6-wayland)";
-  }
-  static const char* const kWithQt[] = {"xcb",   "offscreen", "minimal", "minimalegl",
-                                        "eglfs", "linuxfb",   "vnc",     "vkkhrdisplay"};
-  for (const char* with_qt : kWithQt) {
-    if (plugin == with_qt) return "cannot show the window: " + named + " (package libqt6gui6)";
+std::string NotInstalled(const forms::SystemFailure& failure) {
+  const std::string named =
+      "Qt's platform plugin \"" + OneLine(failure.detail, 40) + "\" is not installed";
+  switch (failure.driver) {
+    case Driver::ToolkitWayland:
+      return "cannot show the window on Wayland: " + named + " (package qt6-wayland)";
+    case Driver::Toolkit:
+      return "cannot show the window: " + named + " (package libqt6gui6)";
+    case Driver::Unknown:
+      break;
   }
   return "cannot show the window: " + named;
 }
@@ -108,6 +92,7 @@ void SayLine(const std::string& line) {
   std::fflush(stderr);
 }
 
+void SayIgnored(const forms::IgnoredSetting& setting) { SayLine(IgnoredLine(setting)); }
 void SayFailure(const forms::SystemFailure& failure) { SayLine(FailureLine(failure)); }
 
 }  // namespace
@@ -147,36 +132,9 @@ std::optional<std::string> SecureProcessLimits() {
   return std::nullopt;
 }
 
-bool UsableScaleSetting(std::string_view name, std::string_view value) {
-  if (name != "QT_SCREEN_SCALE_FACTORS") return PositiveFinite(value);
-  // An empty entry, such as the one after a trailing ';', names no screen.
-  bool any = false;
-  for (std::size_t from = 0;;) {
-    const std::size_t semicolon = value.find(';', from);
-    const std::string_view screen = value.substr(from, semicolon - from);
-    if (screen.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos) {
-      const std::size_t equals = screen.rfind('=');
-      if (!PositiveFinite(equals == std::string_view::npos ? screen : screen.substr(equals + 1))) {
-        return false;
-      }
-      any = true;
-    }
-    if (semicolon == std::string_view::npos) return any;
-    from = semicolon + 1;
-  }
-}
-
-std::vector<std::string> DropUnusableScaleSettings() {
-  std::vector<std::string> warnings;
-  for (const char* name : kScaleSettings) {
-    // Unset and empty alike mean Qt's own choice.
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0' || UsableScaleSetting(name, value)) continue;
-    warnings.push_back("ignoring " + std::string(name) + "=" + OneLine(value, 40) +
-                       ": not a positive finite number");
-    unsetenv(name);
-  }
-  return warnings;
+std::string IgnoredLine(const forms::IgnoredSetting& setting) {
+  return "ignoring " + setting.name + "=" + OneLine(setting.value, 40) +
+         ": not a positive finite number";
 }
 
 std::string FailureLine(const forms::SystemFailure& failure) {
@@ -185,7 +143,7 @@ std::string FailureLine(const forms::SystemFailure& failure) {
   switch (failure.cause) {
     case Cause::NoDisplay:
       return "cannot open a display to show the window on";
-    case Cause::DisplayNameInvalid:
+    case Cause::InvalidDisplayName:
       return "cannot show the window: DISPLAY=" + display + " names no X display";
     case Cause::NoSuchScreen:
       return "cannot show the window: the X display " + display + " has no such screen";
@@ -194,15 +152,15 @@ std::string FailureLine(const forms::SystemFailure& failure) {
     case Cause::DisplayRefused:
       return "cannot show the window: " + server +
              " refused the connection: " + OneLine(failure.detail);
-    case Cause::DisplayLacksExtension:
+    case Cause::DisplayUnsupported:
       return "cannot show the window: " + server + " lacks an X extension that Qt needs";
     case Cause::OutOfMemory:
       return "cannot show the window: not enough memory to connect to the X display " + display;
     case Cause::DisplayUnusable:
       return "cannot show the window: Qt could not start on the X display " + display;
-    case Cause::PluginMissing:
-      return NotInstalled(failure.detail);
-    case Cause::PluginFailed:
+    case Cause::DriverMissing:
+      return NotInstalled(failure);
+    case Cause::DriverFailed:
       if (failure.detail.empty()) {
         return "cannot show the window: no Qt platform plugin could start";
       }
@@ -216,17 +174,15 @@ std::string FailureLine(const forms::SystemFailure& failure) {
 
 }  // namespace linux_start
 
-forms::Platform& StartUp() {
+forms::Backend& StartUp() {
   if (const std::optional<std::string> missing = linux_start::SecureProcessLimits()) {
     linux_start::SayLine(*missing);
     std::exit(1);
   }
-  for (const std::string& warning : linux_start::DropUnusableScaleSettings()) {
-    linux_start::SayLine(warning);
-  }
-  forms::Platform& platform = forms::NativePlatform(&linux_start::SayFailure);
-  platform.SetApplicationIcon(WindowIcon());
-  return platform;
+  forms::Backend& backend =
+      forms::NativeBackend({&linux_start::SayIgnored, &linux_start::SayFailure});
+  backend.SetApplicationIcon(WindowIcon());
+  return backend;
 }
 
 }  // namespace velmorin

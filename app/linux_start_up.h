@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "forms/backend.h"
 
@@ -21,14 +20,8 @@ std::string OneLine(std::string_view text, std::size_t longest = 80);
 // allows. Nothing when all is well; otherwise the line that names what is missing.
 std::optional<std::string> SecureProcessLimits();
 
-// Whether Qt can use the value of a scale setting it reads from the environment: QT_SCALE_FACTOR
-// and QT_FONT_DPI hold one positive finite number, QT_SCREEN_SCALE_FACTORS one per screen
-// ("1.5;2" or "HDMI-1=1.5;DP-1=2").
-bool UsableScaleSetting(std::string_view name, std::string_view value);
-
-// Removes from the environment the scale settings that Qt cannot use (a negative factor crashes
-// it); the warning line for each.
-std::vector<std::string> DropUnusableScaleSettings();
+// The warning line for a setting the toolkit could not use and was set aside.
+std::string IgnoredLine(const forms::IgnoredSetting& setting);
 
 // The line for a failure of the toolkit, naming the package to install where one is missing.
 std::string FailureLine(const forms::SystemFailure& failure);

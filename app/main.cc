@@ -4,6 +4,6 @@
 
 // The command line changes nothing, so it is not even looked at.
 int main() {
-  velmorin::forms::Platform& platform = velmorin::StartUp();
-  return velmorin::Velmorin(platform, velmorin::readings::Present());
+  velmorin::forms::Backend& backend = velmorin::StartUp();
+  return velmorin::Velmorin(backend, velmorin::readings::Present());
 }

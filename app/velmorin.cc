@@ -6,10 +6,10 @@
 
 namespace velmorin {
 
-int Velmorin(forms::Platform& platform, uptime::Readings& readings) {
-  return forms::RunProgram(platform, [&platform, &readings] {
-    SubstituteMissingFonts(platform);
-    forms::TApplication Application(platform);
+int Velmorin(forms::Backend& backend, uptime::Readings& readings) {
+  return forms::RunProgram(backend, [&backend, &readings] {
+    SubstituteMissingFonts(backend);
+    forms::TApplication Application(backend);
     Application.SetTitle("Velmorin");
     Application.SetOnSettingChange(
         [&readings](forms::TObject* /*Sender*/) { readings.ReReadUserFormats(); });

@@ -10,6 +10,6 @@ namespace velmorin {
 // come from readings, whose regional formats are read again whenever the system announces changed
 // settings. Returns the exit code: 0 after a normal end, 1 when start-up failed (the failure box
 // has then been shown).
-int Velmorin(forms::Platform& platform, uptime::Readings& readings);
+int Velmorin(forms::Backend& backend, uptime::Readings& readings);
 
 }  // namespace velmorin

@@ -3,6 +3,6 @@
 namespace velmorin {
 
 // Windows asks nothing of the program before the first window.
-forms::Platform& StartUp() { return forms::NativePlatform(); }
+forms::Backend& StartUp() { return forms::NativeBackend(); }
 
 }  // namespace velmorin

@@ -7,8 +7,8 @@
 
 namespace velmorin::forms {
 
-TApplication::TApplication(Platform& platform)
-    : platform_(platform), title_(platform.ModuleName()) {}
+TApplication::TApplication(forms::Backend& backend)
+    : backend_(backend), title_(backend.ModuleName()) {}
 
 // The forms, their controls and their timers go with the application.
 TApplication::~TApplication() {
@@ -18,29 +18,22 @@ TApplication::~TApplication() {
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
-  platform_.SetApplicationTitle(title_);
+  backend_.SetApplicationTitle(title_);
 }
 
 void TApplication::Run() {
   if (main_form_ == nullptr) return;
-  switch (platform_.LaunchShowCommand()) {
-    case LaunchShow::Normal:
-      main_form_->ShowState(WindowState::Normal);
-      break;
-    case LaunchShow::Maximized:
-      main_form_->ShowState(WindowState::Maximized);
-      break;
-    case LaunchShow::MinimizedApplication:
-      // The window stays hidden until the user restores the application (Restored).
-      platform_.MinimizeApplication();
-      break;
+  // Launched minimised, the main form waits for the user to restore the application (Restored).
+  const WindowState state = backend_.LaunchState();
+  if (state != WindowState::Minimized || !backend_.StartMinimized()) {
+    main_form_->ShowState(state == WindowState::Minimized ? WindowState::Normal : state);
   }
-  if (!terminated_) platform_.RunLoop(*this);
+  if (!terminated_) backend_.RunLoop(*this);
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  platform_.Quit();
+  backend_.Quit();
 }
 
 void TApplication::HandleException(std::exception_ptr failure) {
@@ -56,7 +49,7 @@ void TApplication::HandleException(std::exception_ptr failure) {
 
 void TApplication::ShowException(const std::exception& failure) {
   try {
-    platform_.ErrorBox(title_, WithFullStop(failure.what()));
+    backend_.ErrorBox(title_, WithFullStop(failure.what()));
   } catch (...) {
     // Nothing is left to report a failing box with; the loop goes on.
   }
@@ -81,13 +74,13 @@ std::string WithFullStop(std::string message) {
   return message;
 }
 
-std::string StartupFailureText(const Platform& platform, const std::exception& failure) {
+std::string StartupFailureText(const System& system, const std::exception& failure) {
   const auto* ours = dynamic_cast<const Exception*>(&failure);
   std::string text = "Exception ";
   text += ours != nullptr ? ours->ClassName() : "Exception";
-  text += " in module " + platform.ModuleName();
+  text += " in module " + system.ModuleName();
   const auto address = ours != nullptr && ours->Address() != nullptr
-                           ? platform.CodeAddress(ours->Address())
+                           ? system.CodeAddress(ours->Address())
                            : std::nullopt;
   if (address) {
     char hex[32];
@@ -100,15 +93,15 @@ std::string StartupFailureText(const Platform& platform, const std::exception& f
   return text + message;
 }
 
-int RunProgram(Platform& platform, const std::function<void()>& program) {
+int RunProgram(System& system, const std::function<void()>& program) {
   try {
     program();
     return 0;
   } catch (const std::exception& failure) {
-    platform.FatalErrorBox("Application Error", StartupFailureText(platform, failure));
+    system.FatalErrorBox("Application Error", StartupFailureText(system, failure));
   } catch (...) {
-    platform.FatalErrorBox("Application Error",
-                           StartupFailureText(platform, Exception("Unknown failure")));
+    system.FatalErrorBox("Application Error",
+                         StartupFailureText(system, Exception("Unknown failure")));
   }
   return 1;
 }

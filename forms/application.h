@@ -16,7 +16,7 @@ namespace velmorin::forms {
 // and reports the failures raised while an event is handled.
 class TApplication : public TComponent, private ApplicationEvents {
  public:
-  explicit TApplication(Platform& platform);
+  explicit TApplication(forms::Backend& backend);
   ~TApplication() override;
 
   const std::string& Title() const { return title_; }
@@ -38,7 +38,7 @@ class TApplication : public TComponent, private ApplicationEvents {
   }
   TForm* MainForm() const { return main_form_; }
 
-  // Shows the main form as the launch show command asks, then runs the loop until Terminate.
+  // Shows the main form as the launch asks, then runs the loop until Terminate.
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -57,13 +57,13 @@ class TApplication : public TComponent, private ApplicationEvents {
     }
   }
 
-  Platform& Backend() const { return platform_; }
+  forms::Backend& Backend() const { return backend_; }
 
  private:
   void SettingsChanged() override;
   void Restored() override;
 
-  Platform& platform_;
+  forms::Backend& backend_;
   std::string title_;
   TNotifyEvent on_setting_change_;
   TForm* main_form_ = nullptr;
@@ -74,10 +74,10 @@ class TApplication : public TComponent, private ApplicationEvents {
 // Runs the program's start-up and loop. A failure that escapes it is shown in the
 // "Application Error" box naming its class and the module; the result is the exit code,
 // 0 after a normal end and 1 after such a failure.
-int RunProgram(Platform& platform, const std::function<void()>& program);
+int RunProgram(System& system, const std::function<void()>& program);
 
 // The text of that box for a failure.
-std::string StartupFailureText(const Platform& platform, const std::exception& failure);
+std::string StartupFailureText(const System& system, const std::exception& failure);
 
 // The text of the application's error box for a failure's message: a full stop is added when its
 // last byte sorts after '.'.

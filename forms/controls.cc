@@ -73,7 +73,7 @@ void TControl::ScaleTo(Scale scale) {
   scale_ = scale;
   if (!parent_font_) {
     TFont font = set_font_;
-    font.height = Between(font_scale_, scale).Apply(font.height);
+    font.size = Between(font_scale_, scale).Apply(font.size);
     ApplyFont(std::move(font));
   }
   ApplyBounds(Between(bounds_scale_, scale).Apply(set_bounds_));

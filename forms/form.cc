@@ -17,8 +17,8 @@ void FieldBase::BindComponent(TComponent& component) {
 
 TForm::TForm(TApplication& application)
     : application_(application),
-      platform_(application.Backend()),
-      peer_(platform_.CreateWindow(*this)) {}
+      backend_(application.Backend()),
+      peer_(backend_.CreateWindow(*this)) {}
 
 // The controls' peers go before the window's.
 TForm::~TForm() { DestroyComponents(); }
@@ -53,7 +53,7 @@ TButton& TForm::CreateButton() {
 
 TTimer& TForm::CreateTimer() { return Own<TTimer>(*this); }
 
-void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
+void TForm::Loaded(int design_pixels_per_inch, int design_line_height) {
   for (const FieldBase* field : fields_) {
     if (!field->Bound()) {
       throw EReadError("Error reading " + Name() + "." + field->Name() +
@@ -62,22 +62,21 @@ void TForm::Loaded(int design_pixels_per_inch, int design_text_height) {
   }
 
   design_pixels_per_inch_ = design_pixels_per_inch;
-  design_text_height_ = design_text_height;
+  design_line_height_ = design_line_height;
   // Placed before it is laid out, which measures text and takes a while: where the system frames
   // a window itself (an X11 window manager), the backend can ask it about the frame meanwhile.
   peer_->MoveTo(place_);
   const std::optional<int> window_density = peer_->PixelsPerInch();
-  const int pixels_per_inch = window_density ? *window_density : platform_.PixelsPerInch();
+  const int pixels_per_inch = window_density ? *window_density : backend_.PixelsPerInch();
   const ScreenScaling scaling = ScalingFor(pixels_per_inch);
   const Size inner = DesignInnerSize(scaling.controls);
   peer_->SetInnerSize(inner);
   LayOut(scaling, pixels_per_inch, inner);
-  peer_->SetIcon();
 }
 
 ScreenScaling TForm::ScalingFor(int pixels_per_inch) const {
-  return ScaleForScreen(design_font_, design_pixels_per_inch_, design_text_height_, pixels_per_inch,
-                        platform_);
+  return ScaleForScreen(design_font_, design_pixels_per_inch_, design_line_height_, pixels_per_inch,
+                        backend_);
 }
 
 Size TForm::DesignInnerSize(Scale scale) const {
@@ -239,7 +238,7 @@ void TForm::DensityChanged(int pixels_per_inch, Size inner) {
 }
 
 Size TForm::ScrollBarThickness() const {
-  return peer_->ScrollBarThickness().value_or(platform_.ScrollBarThickness());
+  return peer_->ScrollBarThickness().value_or(backend_.ScrollBarThickness());
 }
 
 // The layer alone places a form: at poDesktopCenter, its outer frame centred on the virtual screen.
@@ -255,7 +254,7 @@ void TForm::PlaceAtFirstShow() {
 void TForm::CenterOnDesktop(Margins frame) {
   const Size outer{inner_.width + frame.left + frame.right,
                    inner_.height + frame.top + frame.bottom};
-  place_ = DesktopCenter(platform_.VirtualScreenSize(), outer);
+  place_ = DesktopCenter(backend_.VirtualScreenSize(), outer);
   peer_->MoveTo(place_);
 }
 

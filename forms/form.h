@@ -58,7 +58,7 @@ class TForm : public TComponent, private WindowEvents {
   ~TForm() override;
 
   TApplication& Application() const { return application_; }
-  Platform& Backend() const { return platform_; }
+  forms::Backend& Backend() const { return backend_; }
 
   // Settings, as the form description gives them.
   const std::string& Caption() const { return caption_; }
@@ -78,8 +78,9 @@ class TForm : public TComponent, private WindowEvents {
   TTimer& CreateTimer();
 
   // The end of reading: every field bound, then the layout scaled for the window's screen. The
-  // layout is drawn at design_pixels_per_inch for a window font design_text_height pixels high.
-  void Loaded(int design_pixels_per_inch, int design_text_height);
+  // layout is drawn at design_pixels_per_inch for a window font whose lines are
+  // design_line_height pixels high.
+  void Loaded(int design_pixels_per_inch, int design_line_height);
 
   // Shows the window (running the show handler first when it was hidden).
   void Show() { ShowState(WindowState::Normal); }
@@ -129,7 +130,7 @@ class TForm : public TComponent, private WindowEvents {
   void FocusControl();
 
   TApplication& application_;
-  Platform& platform_;
+  forms::Backend& backend_;
   std::unique_ptr<WindowPeer> peer_;
   std::vector<TControl*> controls_;
   std::vector<FieldBase*> fields_;
@@ -140,7 +141,7 @@ class TForm : public TComponent, private WindowEvents {
   TFont design_font_;
   TFont font_;
   int design_pixels_per_inch_ = 96;
-  int design_text_height_ = 13;
+  int design_line_height_ = 13;
   int pixels_per_inch_ = 96;
   TPosition position_ = TPosition::poDesigned;
   TNotifyEvent on_show_;

@@ -72,8 +72,8 @@ struct FormDescription {
   TFont font;
   TPosition position = TPosition::poDesigned;
   Handler<Form> on_show;
-  int pixels_per_inch = 96;  // the density and the window font's text height of the layout
-  int text_height = 13;
+  int pixels_per_inch = 96;  // the density and the window font's line height of the layout
+  int line_height = 13;
   std::vector<ControlDescription<Form>> controls = {};
 };
 
@@ -151,7 +151,7 @@ void ReadForm(Form& form, const FormDescription<Form>& d) {
   for (const auto& control : d.controls) {
     std::visit([&](const auto& description) { reading::Read(form, description); }, control);
   }
-  form.Loaded(d.pixels_per_inch, d.text_height);
+  form.Loaded(d.pixels_per_inch, d.line_height);
 }
 
 }  // namespace velmorin::forms

@@ -16,13 +16,12 @@ int MulDiv(int value, int numerator, int denominator) {
 }
 
 ScreenScaling ScaleForScreen(const TFont& design_font, int design_pixels_per_inch,
-                             int design_text_height, int pixels_per_inch,
-                             const Platform& platform) {
+                             int design_line_height, int pixels_per_inch, const Screen& screen) {
   ScreenScaling scaling{design_font, {}};
-  scaling.window_font.height = MulDiv(design_font.height, pixels_per_inch, design_pixels_per_inch);
-  const int text_height = platform.TextHeight(scaling.window_font);
-  if (text_height != design_text_height && text_height > 0 && design_text_height > 0) {
-    scaling.controls = {text_height, design_text_height};
+  scaling.window_font.size = MulDiv(design_font.size, pixels_per_inch, design_pixels_per_inch);
+  const int line_height = screen.LineHeight(scaling.window_font);
+  if (line_height != design_line_height && line_height > 0 && design_line_height > 0) {
+    scaling.controls = {line_height, design_line_height};
   }
   return scaling;
 }

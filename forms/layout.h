@@ -25,16 +25,16 @@ inline Scale Between(Scale from, Scale to) {
   return {to.numerator * from.denominator, to.denominator * from.numerator};
 }
 
-// Controls are laid out for a window font of a given text height at a given density. On a
-// screen of pixels_per_inch the window font grows with the density; if its text height (as the
-// platform measures it) then differs from the layout's, the controls grow by the ratio of the two
-// heights. Always from the design values, so that a return to a density gives back its layout.
+// Controls are laid out for a window font of a given line height at a given density. On a screen
+// of pixels_per_inch the window font grows with the density; if its line height (as the screen
+// measures it) then differs from the layout's, the controls grow by the ratio of the two heights.
+// Always from the design values, so that a return to a density gives back its layout.
 struct ScreenScaling {
   TFont window_font;
   Scale controls;
 };
 ScreenScaling ScaleForScreen(const TFont& design_font, int design_pixels_per_inch,
-                             int design_text_height, int pixels_per_inch, const Platform& platform);
+                             int design_line_height, int pixels_per_inch, const Screen& screen);
 
 // The inner area that a window of the given outer size had under the classic sizable frame
 // (4-pixel border, 19-pixel caption) the layout was drawn with. Today's frames differ, so the

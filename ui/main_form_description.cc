@@ -20,7 +20,7 @@ const forms::FormDescription<TUptimeForm>& UptimeFormDescription() {
       .position = forms::TPosition::poDesktopCenter,
       .on_show = MEMBER(FormShow),
       .pixels_per_inch = 96,
-      .text_height = 13,
+      .line_height = 13,
       .controls =
           {
               Label{.field = MEMBER(StartLabel),

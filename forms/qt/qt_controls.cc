@@ -22,9 +22,6 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Space:
       key = Key::Space;
       break;
-    case Qt::Key_Escape:
-      key = Key::Escape;
-      break;
     default:
       return QObject::eventFilter(watched, event);
   }

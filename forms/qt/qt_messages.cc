@@ -14,7 +14,7 @@ namespace {
 
 using Cause = SystemFailure::Cause;
 
-SystemFailureReport report = nullptr;
+FailureReport report = nullptr;
 QtMessageHandler previous = nullptr;
 
 // What Qt said of its platform plugins while it started: the first it could not find, the last it
@@ -30,9 +30,11 @@ std::string failed_plugin;
 // Without a word of Qt's that names the plugin: the X display, where Qt went for one or where
 // nothing else was offered; a plugin left unnamed otherwise.
 SystemFailure StartFailure() {
-  if (!missing_plugin.empty()) return {Cause::PluginMissing, {}, missing_plugin};
+  if (!missing_plugin.empty()) {
+    return {Cause::DriverMissing, {}, missing_plugin, DriverOf(missing_plugin)};
+  }
   if (!failed_plugin.empty() && failed_plugin != "xcb") {
-    return {Cause::PluginFailed, {}, failed_plugin};
+    return {Cause::DriverFailed, {}, failed_plugin, DriverOf(failed_plugin)};
   }
   const std::string display = qgetenv("DISPLAY").toStdString();
   if (!display.empty()) {
@@ -40,7 +42,7 @@ SystemFailure StartFailure() {
     return {Cause::DisplayUnusable, display, {}};
   }
   if (failed_plugin.empty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    return {Cause::PluginFailed, {}, {}};
+    return {Cause::DriverFailed, {}, {}};
   }
   return {Cause::NoDisplay, {}, {}};
 }
@@ -86,12 +88,22 @@ PluginMessage ReadPluginMessage(std::string_view category, std::string_view text
   return {};
 }
 
-void WatchQtStarting(SystemFailureReport on_failure) {
+SystemFailure::Driver DriverOf(std::string_view plugin) {
+  if (plugin.starts_with("wayland")) return SystemFailure::Driver::ToolkitWayland;
+  static constexpr std::string_view kQtGui[] = {"xcb",   "offscreen", "minimal", "minimalegl",
+                                                "eglfs", "linuxfb",   "vnc",     "vkkhrdisplay"};
+  for (const std::string_view own : kQtGui) {
+    if (plugin == own) return SystemFailure::Driver::Toolkit;
+  }
+  return SystemFailure::Driver::Unknown;
+}
+
+void WatchQtStarting(FailureReport on_failure) {
   report = on_failure;
   previous = qInstallMessageHandler(OnStartingMessage);
 }
 
-void WatchQtRunning(SystemFailureReport on_failure) {
+void WatchQtRunning(FailureReport on_failure) {
   report = on_failure;
   qInstallMessageHandler(OnRunningMessage);
 }

@@ -14,7 +14,7 @@ inline QString ToQString(const std::string& text) { return QString::fromStdStrin
 
 inline QFont ToQFont(const TFont& font) {
   QFont qfont(ToQString(font.name));
-  qfont.setPixelSize(font.height > 0 ? font.height : 1);
+  qfont.setPixelSize(font.size > 0 ? font.size : 1);
   qfont.setBold(font.style == FontStyle::Bold);
   return qfont;
 }

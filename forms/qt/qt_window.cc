@@ -212,9 +212,11 @@ void NativeWindow::LayOut() {
 QtWindow::QtWindow(WindowEvents& events, const QIcon& icon)
     : window_(std::make_unique<NativeWindow>(events)), icon_(icon) {}
 
-// Every size the program carries: the desktop picks the one it shows at each place.
-void QtWindow::SetIcon() {
-  if (!icon_.isNull()) window_->setWindowIcon(icon_);
+// Every size the program carries: the desktop picks the one it shows at each place. Given once the
+// window manager was asked for the frame: it answers without reading them.
+void QtWindow::Show(WindowState state) {
+  if (!std::exchange(shown_, true) && !icon_.isNull()) window_->setWindowIcon(icon_);
+  window_->ShowIn(state);
 }
 
 }  // namespace velmorin::forms::qt

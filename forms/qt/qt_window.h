@@ -74,17 +74,16 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
 
 class QtWindow final : public WindowPeer {
  public:
-  // icon: the application's, which SetIcon gives the window.
+  // icon: the application's, which the window carries from its first showing.
   QtWindow(WindowEvents& events, const QIcon& icon);
 
   void SetCaption(const std::string& caption) override {
     window_->setWindowTitle(ToQString(caption));
   }
-  void SetIcon() override;
   void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
   std::optional<Margins> Frame() const override { return window_->Frame(); }
   void MoveTo(Point outer) override { window_->MoveFrameTo(outer); }
-  void Show(WindowState state) override { window_->ShowIn(state); }
+  void Show(WindowState state) override;
   void Hide() override { window_->HideNow(); }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) override {
     window_->SetScrollBars(horizontal, vertical);
@@ -99,6 +98,7 @@ class QtWindow final : public WindowPeer {
  private:
   std::unique_ptr<NativeWindow> window_;
   const QIcon& icon_;
+  bool shown_ = false;
 };
 
 }  // namespace velmorin::forms::qt

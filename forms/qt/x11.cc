@@ -222,13 +222,13 @@ std::optional<SystemFailure> X11ConnectFailure() {
     case 0:
       return std::nullopt;
     case XCB_CONN_CLOSED_PARSE_ERR:
-      return SystemFailure{Cause::DisplayNameInvalid, display, {}};
+      return SystemFailure{Cause::InvalidDisplayName, display, {}};
     case XCB_CONN_CLOSED_INVALID_SCREEN:
       return SystemFailure{Cause::NoSuchScreen, display, {}};
     case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
       return SystemFailure{Cause::OutOfMemory, display, {}};
     case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
-      return SystemFailure{Cause::DisplayLacksExtension, display, {}};
+      return SystemFailure{Cause::DisplayUnsupported, display, {}};
     default:
       if (!refusal.empty()) return SystemFailure{Cause::DisplayRefused, display, refusal};
       return SystemFailure{Cause::DisplayUnreachable, display, {}};

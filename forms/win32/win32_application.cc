@@ -73,7 +73,7 @@ void ApplicationWindow::ShowEntry() {
   }
 }
 
-void ApplicationWindow::LaunchMinimized() { ShowWindow(handle_, SW_SHOWMINNOACTIVE); }
+void ApplicationWindow::StartMinimized() { ShowWindow(handle_, SW_SHOWMINNOACTIVE); }
 
 // The forms go with the application; hiding them here does not wait for the system to do it.
 void ApplicationWindow::Minimize() {

@@ -40,7 +40,7 @@ class ApplicationWindow {
   // The task-bar entry appears with the first form shown.
   void ShowEntry();
   // Leaves only the task-bar entry, minimised, without activating it (a minimised launch).
-  void LaunchMinimized();
+  void StartMinimized();
   // Hides the forms it owns and minimises the entry; restoring the entry shows them again.
   void Minimize();
 

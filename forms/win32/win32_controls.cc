@@ -16,8 +16,6 @@ Key KeyOf(WPARAM virtual_key) {
       return Key::Enter;
     case VK_SPACE:
       return Key::Space;
-    case VK_ESCAPE:
-      return Key::Escape;
     default:
       return Key::Other;
   }

@@ -39,10 +39,10 @@ HDC FontCache::MeasuringDc() {
 }
 
 HFONT FontCache::Get(const TFont& font) {
-  const auto key = std::make_tuple(font.name, font.height, font.style);
+  const auto key = std::make_tuple(font.name, font.size, font.style);
   if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
   LOGFONTW description{};
-  description.lfHeight = -font.height;  // negative: the character height, without leading
+  description.lfHeight = -font.size;  // negative: the em size, without internal leading
   description.lfWeight = font.style == FontStyle::Bold ? FW_BOLD : FW_NORMAL;
   description.lfCharSet = DEFAULT_CHARSET;
   description.lfQuality = DEFAULT_QUALITY;
@@ -54,7 +54,7 @@ HFONT FontCache::Get(const TFont& font) {
   return handle;
 }
 
-int FontCache::TextHeight(const TFont& font) {
+int FontCache::LineHeight(const TFont& font) {
   return Selected(MeasuringDc(), Get(font)).LineHeight();
 }
 

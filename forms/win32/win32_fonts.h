@@ -10,7 +10,7 @@
 
 namespace velmorin::forms::win32 {
 
-// Fonts are made once per description and kept for the life of the platform: the controls of a
+// Fonts are made once per description and kept for the life of the backend: the controls of a
 // window all share the same two.
 class FontCache {
  public:
@@ -22,7 +22,7 @@ class FontCache {
   HFONT Get(const TFont& font);
 
   // Measured as on the screen.
-  int TextHeight(const TFont& font);
+  int LineHeight(const TFont& font);
   Size TextExtent(const TFont& font, const std::string& text);
 
  private:

@@ -25,10 +25,6 @@ void Win32Window::SetCaption(const std::string& caption) {
   SetWindowTextW(handle_, winapi::ToUtf16(caption).c_str());
 }
 
-// The window's class carries the application's icons (RegisterTopLevelClass), which the system
-// shows for every window of the class; a copy of them per window would only cost time at start.
-void Win32Window::SetIcon() {}
-
 UINT Win32Window::Dpi() const {
   if (const std::optional<UINT> dpi = winapi::DpiForWindow(handle_)) return *dpi;
   // Older systems: the window's monitor's density, then the one each WM_DPICHANGED gives.

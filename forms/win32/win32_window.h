@@ -33,7 +33,6 @@ class Win32Window final : public WindowPeer {
   }
 
   void SetCaption(const std::string& caption) override;
-  void SetIcon() override;
   void SetInnerSize(Size inner) override;
   std::optional<Margins> Frame() const override { return FrameAt(Dpi()); }
   void MoveTo(Point outer) override;

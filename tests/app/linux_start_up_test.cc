@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-// The program's start on Linux: the limits a window needs, the scale settings Qt cannot use, and
-// the line for each failure of the toolkit.
+// The program's start on Linux: the limits a window needs, and its line for each setting the
+// toolkit set aside and each failure of the toolkit.
 namespace velmorin::linux_start {
 namespace {
 
 using Cause = forms::SystemFailure::Cause;
+using Driver = forms::SystemFailure::Driver;
 
 // Each case of the limits sets one in a process of its own, as a shell's ulimit would before the
 // program starts, and looks at what the program may use afterwards.
@@ -115,101 +116,21 @@ TEST_F(ProcessLimits, EnoughIsLeftAsItIs) {
               ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ScaleSettings, OnlyPositiveFiniteNumbersAreUsable) {
+TEST(IgnoredLineTest, NamesTheSettingAndItsValueAsOneShortLine) {
   struct Case {
-    const char* name;
-    const char* value;
-    bool usable;
+    forms::IgnoredSetting setting;
+    std::string line;
   };
   for (const Case& c : {
-           Case{"QT_SCALE_FACTOR", "2", true},
-           Case{"QT_SCALE_FACTOR", "1.25", true},
-           Case{"QT_SCALE_FACTOR", " 1.5 ", true},
-           Case{"QT_SCALE_FACTOR", "1e-3", true},
-           Case{"QT_SCALE_FACTOR", "+2", true},
-           Case{"QT_SCALE_FACTOR", ".5", true},
-           Case{"QT_SCALE_FACTOR", "0x10", false},
-           Case{"QT_SCALE_FACTOR", "+-1", false},
-           Case{"QT_SCALE_FACTOR", "-1", false},
-           Case{"QT_SCALE_FACTOR", "0", false},
-           Case{"QT_SCALE_FACTOR", "-0", false},
-           Case{"QT_SCALE_FACTOR", "nan", false},
-           Case{"QT_SCALE_FACTOR", "inf", false},
-           Case{"QT_SCALE_FACTOR", "1e999", false},
-           Case{"QT_SCALE_FACTOR", "1,5", false},
-           Case{"QT_SCALE_FACTOR", "2x", false},
-           Case{"QT_SCALE_FACTOR", " ", false},
-           Case{"QT_FONT_DPI", "144", true},
-           Case{"QT_FONT_DPI", "-96", false},
-           Case{"QT_SCREEN_SCALE_FACTORS", "1;2", true},
-           Case{"QT_SCREEN_SCALE_FACTORS", "HDMI-1=2;DP-1=1.5;", true},
-           Case{"QT_SCREEN_SCALE_FACTORS", "HDMI-1=2;DP-1=-1", false},
-           Case{"QT_SCREEN_SCALE_FACTORS", "2;nan", false},
-           Case{"QT_SCREEN_SCALE_FACTORS", "HDMI-1=", false},
-           Case{"QT_SCREEN_SCALE_FACTORS", ";", false},
+           Case{{"QT_SCALE_FACTOR", "-1"},
+                "ignoring QT_SCALE_FACTOR=-1: not a positive finite number"},
+           Case{{"QT_FONT_DPI", "9\n6"}, "ignoring QT_FONT_DPI=9?6: not a positive finite number"},
+           Case{{"QT_SCALE_FACTOR", std::string(100000, '-')},
+                "ignoring QT_SCALE_FACTOR=" + std::string(40, '-') +
+                    "...: not a positive finite number"},
        }) {
-    EXPECT_EQ(UsableScaleSetting(c.name, c.value), c.usable) << c.name << "=" << c.value;
+    EXPECT_EQ(IgnoredLine(c.setting), c.line);
   }
-}
-
-// Sets the environment for one test and puts it back afterwards.
-class ScaleEnvironment : public ::testing::Test {
- protected:
-  void Set(const char* name, const std::string& value) {
-    const char* was = std::getenv(name);
-    saved_.push_back({name, was != nullptr ? was : "", was != nullptr});
-    setenv(name, value.c_str(), 1);
-  }
-  void TearDown() override {
-    for (const Saved& saved : saved_) {
-      if (saved.set) {
-        setenv(saved.name, saved.value.c_str(), 1);
-      } else {
-        unsetenv(saved.name);
-      }
-    }
-  }
-  static bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
-  static std::string Get(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-  }
-
- private:
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool set;
-  };
-  std::vector<Saved> saved_;
-};
-
-TEST_F(ScaleEnvironment, UnusableSettingsAreRemovedEachWithOneWarningLine) {
-  Set("QT_SCALE_FACTOR", "-1");
-  Set("QT_SCREEN_SCALE_FACTORS", "1;2");
-  Set("QT_FONT_DPI", "9\n6");
-  EXPECT_EQ(DropUnusableScaleSettings(),
-            (std::vector<std::string>{"ignoring QT_SCALE_FACTOR=-1: not a positive finite number",
-                                      "ignoring QT_FONT_DPI=9?6: not a positive finite number"}));
-  EXPECT_FALSE(IsSet("QT_SCALE_FACTOR"));
-  EXPECT_FALSE(IsSet("QT_FONT_DPI"));
-  EXPECT_EQ(Get("QT_SCREEN_SCALE_FACTORS"), "1;2");
-}
-
-TEST_F(ScaleEnvironment, AnEmptySettingIsQtsOwnChoiceAndLeftAlone) {
-  Set("QT_SCALE_FACTOR", "");
-  Set("QT_SCREEN_SCALE_FACTORS", "2");
-  Set("QT_FONT_DPI", "96");
-  EXPECT_TRUE(DropUnusableScaleSettings().empty());
-  EXPECT_TRUE(IsSet("QT_SCALE_FACTOR"));
-}
-
-TEST_F(ScaleEnvironment, ALongValueIsCutShortInItsWarning) {
-  Set("QT_SCALE_FACTOR", std::string(100000, '-'));
-  const std::vector<std::string> warnings = DropUnusableScaleSettings();
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "ignoring QT_SCALE_FACTOR=" + std::string(40, '-') +
-                             "...: not a positive finite number");
 }
 
 TEST(OneLineTest, ControlCharactersBecomeMarksAndALongTextIsCutAtACharactersStart) {
@@ -240,7 +161,7 @@ TEST(FailureLineTest, EachFailureOfTheToolkitHasItsLine) {
   };
   for (const Case& c : {
            Case{{Cause::NoDisplay, "", ""}, "cannot open a display to show the window on"},
-           Case{{Cause::DisplayNameInvalid, "nowhere", ""},
+           Case{{Cause::InvalidDisplayName, "nowhere", ""},
                 "cannot show the window: DISPLAY=\"nowhere\" names no X display"},
            Case{{Cause::NoSuchScreen, ":0.7", ""},
                 "cannot show the window: the X display \":0.7\" has no such screen"},
@@ -249,30 +170,27 @@ TEST(FailureLineTest, EachFailureOfTheToolkitHasItsLine) {
            Case{{Cause::DisplayRefused, ":5", "Authorization required, but no\tprotocol"},
                 "cannot show the window: the X server of display \":5\" refused the connection: "
                 "Authorization required, but no?protocol"},
-           Case{{Cause::DisplayLacksExtension, ":5", ""},
+           Case{{Cause::DisplayUnsupported, ":5", ""},
                 "cannot show the window: the X server of display \":5\" lacks an X extension "
                 "that Qt needs"},
            Case{{Cause::OutOfMemory, ":5", ""},
                 "cannot show the window: not enough memory to connect to the X display \":5\""},
            Case{{Cause::DisplayUnusable, ":5", ""},
                 "cannot show the window: Qt could not start on the X display \":5\""},
-           Case{{Cause::PluginMissing, "", "wayland"},
+           Case{{Cause::DriverMissing, "", "wayland", Driver::ToolkitWayland},
                 "cannot show the window on Wayland: Qt's platform plugin \"wayland\" is not "
                 "installed (package qt6-wayland)"},
-           Case{{Cause::PluginMissing, "", "wayland-egl"},
-                "cannot show the window on Wayland: Qt's platform plugin \"wayland-egl\" is not "
-                "installed (package qt6-wayland)"},
-           Case{{Cause::PluginMissing, "", "xcb"},
+           Case{{Cause::DriverMissing, "", "xcb", Driver::Toolkit},
                 "cannot show the window: Qt's platform plugin \"xcb\" is not installed (package "
                 "libqt6gui6)"},
-           Case{{Cause::PluginMissing, "", "nosuch"},
+           Case{{Cause::DriverMissing, "", "nosuch", Driver::Unknown},
                 "cannot show the window: Qt's platform plugin \"nosuch\" is not installed"},
-           Case{{Cause::PluginMissing, "", std::string(50, 'p')},
+           Case{{Cause::DriverMissing, "", std::string(50, 'p'), Driver::Unknown},
                 "cannot show the window: Qt's platform plugin \"" + std::string(40, 'p') +
                     "...\" is not installed"},
-           Case{{Cause::PluginFailed, "", "eglfs"},
+           Case{{Cause::DriverFailed, "", "eglfs"},
                 "cannot show the window: Qt's platform plugin \"eglfs\" could not start"},
-           Case{{Cause::PluginFailed, "", ""},
+           Case{{Cause::DriverFailed, "", ""},
                 "cannot show the window: no Qt platform plugin could start"},
            Case{{Cause::ConnectionLost, ":5\n", ""},
                 "lost the connection to the X server of display \":5?\""},

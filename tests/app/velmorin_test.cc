@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/forms/fake_platform.h"
+#include "tests/forms/fake_backend.h"
 #include "tests/uptime/fixed_readings.h"
 #include "ui/main_form.h"
 
@@ -14,18 +14,18 @@ namespace velmorin {
 namespace {
 
 using forms::fake::Box;
-using forms::fake::FakePlatform;
+using forms::fake::FakeBackend;
 using namespace std::chrono_literals;
 
 class VelmorinTest : public ::testing::Test {
  protected:
-  FakePlatform platform;
+  FakeBackend backend;
   uptime::fixtures::FixedReadings readings;
 };
 
 TEST_F(VelmorinTest, ShowsBothLinesTicksAndEndsWithZeroWhenItCloses) {
-  platform.Post([&] {
-    forms::fake::FakeWindow& window = platform.Window();
+  backend.Post([&] {
+    forms::fake::FakeWindow& window = backend.Window();
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(window.caption, "Velmorin....");
     ASSERT_EQ(window.controls.size(), 3u);
@@ -35,37 +35,37 @@ TEST_F(VelmorinTest, ShowsBothLinesTicksAndEndsWithZeroWhenItCloses) {
     EXPECT_EQ(window.Control(1)->texts_on_screen,
               std::vector<std::string>{" Per : 1 giorni 2 ore 3 minuti 4 secondi"});
     EXPECT_EQ(window.focused, window.Control(2));
-    EXPECT_TRUE(platform.Timer().armed);
+    EXPECT_TRUE(backend.Timer().armed);
     EXPECT_EQ(ui::UptimeForm->Timer->Interval(), 1000u);
 
     // A tick replaces the running-time line only, from the readings of that moment.
     readings.since_start += 1s;
     readings.now += 1s;
-    platform.Timer().Tick();
+    backend.Timer().Tick();
     EXPECT_EQ(window.Control(1)->text, " Per : 1 giorni 2 ore 3 minuti 5 secondi");
     EXPECT_EQ(window.Control(0)->text, " Acceso il :  16/12/2024  alle...:  07:56:55");
 
     // Changed regional settings are read again.
-    platform.application_events->SettingsChanged();
+    backend.application_events->SettingsChanged();
     EXPECT_EQ(readings.rereads, 1);
 
     window.Control(2)->Click();
   });
-  platform.Post([] { ADD_FAILURE() << "the loop went on after Chiudi"; });
-  EXPECT_EQ(Velmorin(platform, readings), 0);
-  EXPECT_EQ(platform.application_title, "Velmorin");
-  EXPECT_TRUE(platform.windows.empty());
-  EXPECT_TRUE(platform.timers.empty());
-  EXPECT_TRUE(platform.boxes.empty());
-  EXPECT_TRUE(platform.fatal_boxes.empty());
+  backend.Post([] { ADD_FAILURE() << "the loop went on after Chiudi"; });
+  EXPECT_EQ(Velmorin(backend, readings), 0);
+  EXPECT_EQ(backend.application_title, "Velmorin");
+  EXPECT_TRUE(backend.windows.empty());
+  EXPECT_TRUE(backend.timers.empty());
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_TRUE(backend.fatal_boxes.empty());
 }
 
 TEST_F(VelmorinTest, ARefusedTimerEndsTheStartUpWithTheFailureBoxAndOne) {
-  platform.refuse_timers = true;
-  EXPECT_EQ(Velmorin(platform, readings), 1);
-  EXPECT_EQ(platform.loops, 0);
-  EXPECT_TRUE(platform.windows.empty());
-  EXPECT_EQ(platform.fatal_boxes,
+  backend.refuse_timers = true;
+  EXPECT_EQ(Velmorin(backend, readings), 1);
+  EXPECT_EQ(backend.loops, 0);
+  EXPECT_TRUE(backend.windows.empty());
+  EXPECT_EQ(backend.fatal_boxes,
             (std::vector<Box>{{"Application Error",
                                "Exception EReadError in module velmorin.\n"
                                "Error reading Timer.OnTimer: Not enough timers available."}}));
@@ -76,19 +76,19 @@ TEST_F(VelmorinTest, ARefusedTimerEndsTheStartUpWithTheFailureBoxAndOne) {
 // told later, the text would have been laid out in whatever the system picked on its own.
 TEST_F(VelmorinTest, EveryFontOfTheWindowHasItsStandInBeforeAnyTextIsMeasured) {
   std::vector<std::string> measured_without;
-  platform.text_height = [&](const forms::TFont& font) {
-    if (!platform.font_substitutes.contains(font.name)) measured_without.push_back(font.name);
-    return font.height + 2;
+  backend.line_height = [&](const forms::TFont& font) {
+    if (!backend.font_substitutes.contains(font.name)) measured_without.push_back(font.name);
+    return font.size + 2;
   };
   std::vector<std::string> drawn_in;
-  platform.Post([&] {
-    forms::fake::FakeWindow& window = platform.Window();
+  backend.Post([&] {
+    forms::fake::FakeWindow& window = backend.Window();
     for (const forms::fake::FakeControl* control : window.controls) {
       drawn_in.push_back(control->font.name);
     }
     window.Control(2)->Click();
   });
-  EXPECT_EQ(Velmorin(platform, readings), 0);
+  EXPECT_EQ(Velmorin(backend, readings), 0);
   EXPECT_EQ(drawn_in, (std::vector<std::string>{"Arial", "Arial", "MS Sans Serif"}));
   EXPECT_EQ(measured_without, std::vector<std::string>{});
 }

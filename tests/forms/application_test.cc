@@ -13,24 +13,39 @@ namespace velmorin::forms {
 namespace {
 
 using fake::Box;
-using fake::FakePlatform;
+using fake::FakeBackend;
 
-TEST_F(FormTest, ShowCommandsMaximiseMinimiseOrShowNormally) {
-  platform.launch_show = LaunchShow::Maximized;
-  Create();
-  app.Run();
-  EXPECT_EQ(Window().state, WindowState::Maximized);
-  EXPECT_TRUE(Window().visible);
+// A system without an entry to leave minimised shows the window normally instead.
+TEST(LaunchTest, TheMainWindowIsShownAsTheLaunchAsks) {
+  struct Case {
+    WindowState launch;
+    bool has_application_entry;
+    WindowState shown;
+  };
+  for (const Case& c : {Case{WindowState::Normal, true, WindowState::Normal},
+                        Case{WindowState::Maximized, true, WindowState::Maximized},
+                        Case{WindowState::Minimized, false, WindowState::Normal}}) {
+    TTestForm* form = nullptr;
+    FakeBackend backend;
+    backend.launch_state = c.launch;
+    backend.has_application_entry = c.has_application_entry;
+    TApplication app{backend};
+    app.CreateForm(form, TestDescription());
+    app.Run();
+    EXPECT_TRUE(backend.Window().visible);
+    EXPECT_EQ(backend.Window().state, c.shown);
+    EXPECT_FALSE(backend.started_minimized);
+  }
 }
 
 TEST_F(FormTest, LaunchedMinimisedTheWindowWaitsForTheRestore) {
-  platform.launch_show = LaunchShow::MinimizedApplication;
+  backend.launch_state = WindowState::Minimized;
   Create();
-  platform.Post([&] {
-    EXPECT_TRUE(platform.application_minimized);
+  backend.Post([&] {
+    EXPECT_TRUE(backend.started_minimized);
     EXPECT_FALSE(Window().visible);
     EXPECT_EQ(LabelPeer().text, "Label1");
-    platform.application_events->Restored();
+    backend.application_events->Restored();
     EXPECT_TRUE(Window().visible);
     EXPECT_EQ(Window().state, WindowState::Normal);
   });
@@ -42,20 +57,20 @@ TEST_F(FormTest, AFailureInAnEventIsBoxedAndTheLoopGoesOn) {
   app.SetTitle("Velmorin");
   Create();
   form->tick_failure = "Disk full";
-  platform.Post([&] { platform.Timer().Tick(); });
-  platform.Post([&] {
+  backend.Post([&] { backend.Timer().Tick(); });
+  backend.Post([&] {
     form->tick_failure.clear();
     form->abort_tick = true;
-    platform.Timer().Tick();
+    backend.Timer().Tick();
   });
-  platform.Post([&] {
+  backend.Post([&] {
     form->abort_tick = false;
-    platform.Timer().Tick();
+    backend.Timer().Tick();
   });
   app.Run();
-  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"Velmorin", "Disk full."}}));
+  EXPECT_EQ(backend.boxes, (std::vector<Box>{{"Velmorin", "Disk full."}}));
   EXPECT_EQ(LabelPeer().text, "tick 1");
-  EXPECT_TRUE(platform.Timer().armed);
+  EXPECT_TRUE(backend.Timer().armed);
 }
 
 TEST_F(FormTest, AFailingShowHandlerIsBoxedAndTheWindowShownAllTheSame) {
@@ -63,9 +78,9 @@ TEST_F(FormTest, AFailingShowHandlerIsBoxedAndTheWindowShownAllTheSame) {
   Create();
   form->show_failure = "Access violation!";
   app.Run();
-  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"Velmorin", "Access violation!"}}));
+  EXPECT_EQ(backend.boxes, (std::vector<Box>{{"Velmorin", "Access violation!"}}));
   EXPECT_TRUE(Window().visible);
-  EXPECT_TRUE(platform.Timer().armed);
+  EXPECT_TRUE(backend.Timer().armed);
 }
 
 // The system's announcement of changed settings reaches the application's handler; a failing
@@ -77,55 +92,55 @@ TEST_F(FormTest, AChangeOfSettingsRunsTheApplicationsHandler) {
     senders.push_back(sender);
     if (senders.size() == 2) throw Exception("Settings unreadable");
   });
-  platform.Post([&] { platform.application_events->SettingsChanged(); });
-  platform.Post([&] { platform.application_events->SettingsChanged(); });
+  backend.Post([&] { backend.application_events->SettingsChanged(); });
+  backend.Post([&] { backend.application_events->SettingsChanged(); });
   app.Run();
   EXPECT_EQ(senders, (std::vector<TObject*>{&app, &app}));
-  EXPECT_EQ(platform.boxes, (std::vector<Box>{{"velmorin", "Settings unreadable."}}));
+  EXPECT_EQ(backend.boxes, (std::vector<Box>{{"velmorin", "Settings unreadable."}}));
 }
 
 TEST(ApplicationTest, AFailedStartUpShowsTheApplicationErrorBoxAndExitsWithOne) {
-  FakePlatform platform;
-  platform.refuse_timers = true;
-  const int exit_code = RunProgram(platform, [&] {
+  FakeBackend backend;
+  backend.refuse_timers = true;
+  const int exit_code = RunProgram(backend, [&] {
     TTestForm* form = nullptr;
-    TApplication application(platform);
+    TApplication application(backend);
     application.SetTitle("Velmorin");
     application.CreateForm(form, TestDescription());
     application.Run();
   });
   EXPECT_EQ(exit_code, 1);
-  EXPECT_EQ(platform.loops, 0);
-  EXPECT_EQ(platform.fatal_boxes,
+  EXPECT_EQ(backend.loops, 0);
+  EXPECT_EQ(backend.fatal_boxes,
             (std::vector<Box>{{"Application Error",
                                "Exception EReadError in module velmorin.\n"
                                "Error reading Timer.OnTimer: Not enough timers available."}}));
-  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
 }
 
 TEST(ApplicationTest, TheFailureBoxGivesTheAddressWhereThePlatformHasOne) {
-  FakePlatform platform;
-  platform.gives_addresses = true;
+  FakeBackend backend;
+  backend.gives_addresses = true;
   const EOutOfResources failure("No window.", reinterpret_cast<const void*>(0x401A2B));
-  EXPECT_EQ(StartupFailureText(platform, failure),
+  EXPECT_EQ(StartupFailureText(backend, failure),
             "Exception EOutOfResources in module velmorin at 00401A2B.\nNo window.");
-  EXPECT_EQ(StartupFailureText(platform, std::runtime_error("odd")),
+  EXPECT_EQ(StartupFailureText(backend, std::runtime_error("odd")),
             "Exception Exception in module velmorin.\nodd.");
 }
 
 TEST(ApplicationTest, ANormalEndExitsWithZero) {
-  FakePlatform platform;
-  const int exit_code = RunProgram(platform, [&] {
+  FakeBackend backend;
+  const int exit_code = RunProgram(backend, [&] {
     TTestForm* form = nullptr;
-    TApplication application(platform);
+    TApplication application(backend);
     application.CreateForm(form, TestDescription());
-    platform.Post([&] { platform.Window().RequestClose(); });
+    backend.Post([&] { backend.Window().RequestClose(); });
     application.Run();
   });
   EXPECT_EQ(exit_code, 0);
-  EXPECT_TRUE(platform.fatal_boxes.empty());
-  EXPECT_TRUE(platform.windows.empty());
-  EXPECT_TRUE(platform.timers.empty());
+  EXPECT_TRUE(backend.fatal_boxes.empty());
+  EXPECT_TRUE(backend.windows.empty());
+  EXPECT_TRUE(backend.timers.empty());
 }
 
 TEST(WithFullStopTest, AddsAStopOnlyAfterABytePastTheStop) {

@@ -8,8 +8,8 @@ namespace velmorin::forms {
 namespace {
 
 TEST_F(FormTest, TheInnerAreaIsTheClassicOneScaledLikeTheControls) {
-  platform.pixels_per_inch = 144;
-  platform.text_height = [](const TFont& font) { return font.height + 3; };  // 17 -> 20
+  backend.pixels_per_inch = 144;
+  backend.line_height = [](const TFont& font) { return font.size + 3; };  // 17 -> 20
   Create();
   EXPECT_EQ(form->ControlScale(), (Scale{20, 13}));
   EXPECT_EQ(Window().inner, (Size{580, 140}));  // 377 x 91 × 20/13
@@ -96,7 +96,7 @@ TEST_F(DensityTest, EachDensityIsLaidOutFromTheDesignAndTheWindowStaysPut) {
   // The system moves the window to the new screen; the layer does not move it again.
   EXPECT_EQ(Window().place, place);
   EXPECT_EQ(Window().moves, moves);
-  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
 }
 
 // Windows asks the window's size at the new density before it moves it there, then gives it
@@ -142,7 +142,7 @@ TEST_F(DensityTest, AWindowGivenAnotherSizeByTheSystemKeepsIt) {
 }
 
 TEST_F(DensityTest, AWindowOpenedOnADenserScreenIsLaidOutForThatScreen) {
-  platform.window_pixels_per_inch = 144;  // the primary screen stays at 96
+  backend.window_pixels_per_inch = 144;  // the primary screen stays at 96
   Create();
   ExpectLayout(kAt144);
   Window().ChangeDensity(96);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/forms/fake_platform.h"
+#include "tests/forms/fake_backend.h"
 
 namespace velmorin::forms {
 namespace {
@@ -82,11 +82,11 @@ TEST(LayOutScrollBarsTest, ClampsTheOffsetToTheContentAndResetsItWithoutBar) {
 }
 
 TEST(ScaleForScreenTest, ScalesTheFontByDensityThenTheControlsByTextHeight) {
-  fake::FakePlatform platform;
+  fake::FakeBackend backend;
   const TFont design{"MS Sans Serif", 11, FontStyle::Regular};
   struct Case {
-    int pixels_per_inch, text_height_extra;
-    int font_height;
+    int pixels_per_inch, line_height_extra;
+    int font_size;
     Scale controls;
   };
   for (const Case& c : {
@@ -96,9 +96,9 @@ TEST(ScaleForScreenTest, ScalesTheFontByDensityThenTheControlsByTextHeight) {
            Case{192, 4, 22, {26, 13}},  // 200 %
            Case{120, 2, 14, {16, 13}},  // 125 %
        }) {
-    platform.text_height = [&](const TFont& f) { return f.height + c.text_height_extra; };
-    const ScreenScaling scaling = ScaleForScreen(design, 96, 13, c.pixels_per_inch, platform);
-    EXPECT_EQ(scaling.window_font.height, c.font_height) << c.pixels_per_inch;
+    backend.line_height = [&](const TFont& f) { return f.size + c.line_height_extra; };
+    const ScreenScaling scaling = ScaleForScreen(design, 96, 13, c.pixels_per_inch, backend);
+    EXPECT_EQ(scaling.window_font.size, c.font_size) << c.pixels_per_inch;
     EXPECT_EQ(scaling.window_font.name, "MS Sans Serif");
     EXPECT_EQ(scaling.controls, c.controls) << c.pixels_per_inch;
   }

@@ -10,7 +10,7 @@
 #include "forms/application.h"
 #include "forms/exceptions.h"
 #include "forms/form_description.h"
-#include "tests/forms/fake_platform.h"
+#include "tests/forms/fake_backend.h"
 
 // A small form of the same shape as the program's, read from the description it is given, and a
 // fixture that makes it on the fake backend.
@@ -79,13 +79,13 @@ class FormTest : public ::testing::Test {
     app.CreateForm(form, description);
     return *form;
   }
-  fake::FakeWindow& Window() { return platform.Window(); }
+  fake::FakeWindow& Window() { return backend.Window(); }
   fake::FakeControl& LabelPeer() { return *Window().Control(0); }
   fake::FakeControl& ButtonPeer() { return *Window().Control(1); }
 
   TTestForm* form = nullptr;  // outlives the application, which resets it
-  fake::FakePlatform platform;
-  TApplication app{platform};
+  fake::FakeBackend backend;
+  TApplication app{backend};
 };
 
 }  // namespace velmorin::forms

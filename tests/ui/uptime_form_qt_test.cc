@@ -70,8 +70,8 @@ class ScreenWatch : public QObject {
 class UptimeFormQtTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SubstituteMissingFonts(forms::NativePlatform());
-    app_ = std::make_unique<forms::TApplication>(forms::NativePlatform());
+    SubstituteMissingFonts(forms::NativeBackend());
+    app_ = std::make_unique<forms::TApplication>(forms::NativeBackend());
     app_->SetTitle("Velmorin");
     app_->CreateForm(UptimeForm, readings_);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -239,7 +239,7 @@ TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeAndAltSpaceDoNot)
            Case{"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, false},
            Case{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
        }) {
-    forms::TApplication app(forms::NativePlatform());
+    forms::TApplication app(forms::NativeBackend());
     const uptime::fixtures::FixedReadings readings;
     app.CreateForm(UptimeForm, readings);
     bool closed = false;
@@ -277,7 +277,7 @@ class TFailingForm : public forms::TForm {
 
 TEST(FailingFormQtTest, AFailedShowIsBoxedAndTheWindowStillShownAndRunning) {
   TFailingForm* form = nullptr;
-  forms::TApplication app(forms::NativePlatform());
+  forms::TApplication app(forms::NativeBackend());
   app.SetTitle("Velmorin");
   app.CreateForm(form);
   QString caption, text;

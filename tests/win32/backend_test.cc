@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/backend.h"
-#include "forms/win32/win32_platform.h"
+#include "forms/win32/win32_backend.h"
 #include "winapi/utf16.h"
 
 // The Win32 backend on its own, driven through the backend interface with recording sinks: what
@@ -68,7 +68,7 @@ struct AnnouncingTimer final : TimerEvents {
       SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
       EXPECT_TRUE(timer->Start(200));
     } else {
-      NativePlatform().Quit();
+      NativeBackend().Quit();
     }
   }
   HWND window = nullptr;
@@ -103,7 +103,7 @@ HWND Child(HWND parent, int index) {
 
 TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = NativeBackend().CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   RECT client;
@@ -134,7 +134,7 @@ std::pair<LONG, LONG> IconSize(HICON icon) {
 // The caption, Alt+Tab and the task bar each take the size they show, from the one 32-pixel icon.
 TEST(Win32Backend, EveryWindowCarriesTheIconAtEachSizeTheSystemShows) {
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = NativeBackend().CreateWindow(events);
   for (const wchar_t* window_class : {L"FormWindow", L"FormApplication"}) {
     const HWND handle = OwnWindows(window_class).back();
     for (const auto& [index, metric] :
@@ -164,7 +164,7 @@ struct CueRequests {
 // can be seen here.
 TEST(Win32Backend, TheKeyboardCuesAreInitialisedOnceBeforeTheWindowIsFirstShown) {
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = NativeBackend().CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   CueRequests::original = reinterpret_cast<WNDPROC>(
@@ -180,7 +180,7 @@ TEST(Win32Backend, TheKeyboardCuesAreInitialisedOnceBeforeTheWindowIsFirstShown)
 
 TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = NativeBackend().CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetCaption("Velmorin....");
   std::unique_ptr<LabelPeer> label = window->CreateLabel();
@@ -195,10 +195,10 @@ TEST(Win32Backend, TextsReachTheControlsAsUnicode) {
 
 TEST(Win32Backend, AnEmptyTextStillHasTheFontsHeight) {
   const TFont font{"Arial", 16, FontStyle::Bold};
-  const Size empty = NativePlatform().TextExtent(font, "");
+  const Size empty = NativeBackend().TextExtent(font, "");
   EXPECT_EQ(empty.width, 0);
-  EXPECT_EQ(empty.height, NativePlatform().TextHeight(font));
-  EXPECT_GT(NativePlatform().TextExtent(font, "Label1").width, 0);
+  EXPECT_EQ(empty.height, NativeBackend().LineHeight(font));
+  EXPECT_GT(NativeBackend().TextExtent(font, "Label1").width, 0);
 }
 
 // The height a control's font was made with, as the control hands it out.
@@ -213,7 +213,7 @@ LONG FontHeight(HWND control) {
 // wants there, then sends the density twice and a rectangle of that size, which the window takes.
 TEST(Win32Backend, ANewDensityIsAnsweredWithTheLayersSizeAndTheSuggestedRectangleTaken) {
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = NativeBackend().CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   EXPECT_EQ(window->PixelsPerInch(), std::optional<int>{static_cast<int>(GetDpiForWindow(handle))});
@@ -244,7 +244,7 @@ TEST(Win32Backend, ANewDensityIsAnsweredWithTheLayersSizeAndTheSuggestedRectangl
 
 TEST(Win32Backend, FontsAreMadeAtTheHeightsAskedFor) {
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = NativePlatform().CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = NativeBackend().CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   std::unique_ptr<LabelPeer> label = window->CreateLabel();
   for (const int height : {16, 23, 25, 16}) {
@@ -254,19 +254,18 @@ TEST(Win32Backend, FontsAreMadeAtTheHeightsAskedFor) {
 }
 
 TEST(Win32Backend, LaunchShowCommandsMaximiseOrMinimiseTheApplicationElseShowNormally) {
-  EXPECT_EQ(win32::LaunchShowFor(SW_SHOWMAXIMIZED), LaunchShow::Maximized);
-  EXPECT_EQ(win32::LaunchShowFor(SW_SHOWMINNOACTIVE), LaunchShow::MinimizedApplication);
+  EXPECT_EQ(win32::LaunchStateFor(SW_SHOWMAXIMIZED), WindowState::Maximized);
+  EXPECT_EQ(win32::LaunchStateFor(SW_SHOWMINNOACTIVE), WindowState::Minimized);
   for (int command : {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWNOACTIVATE, SW_SHOW,
                       SW_MINIMIZE, SW_SHOWNA, SW_SHOWDEFAULT, SW_FORCEMINIMIZE}) {
-    EXPECT_EQ(win32::LaunchShowFor(command), LaunchShow::Normal) << command;
+    EXPECT_EQ(win32::LaunchStateFor(command), WindowState::Normal) << command;
   }
 }
 
-// One loop per process: Quit ends the platform's loop for good, as the program's end does.
 TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
-  Platform& platform = NativePlatform();
+  Backend& backend = NativeBackend();
   RecordingWindow events;
-  std::unique_ptr<WindowPeer> window = platform.CreateWindow(events);
+  std::unique_ptr<WindowPeer> window = backend.CreateWindow(events);
   const HWND handle = OwnWindows(L"FormWindow").back();
   window->SetInnerSize({377, 91});
   RecordingButton taking(KeyHandling::Takes);
@@ -290,10 +289,10 @@ TEST(Win32Backend, TheLoopDeliversSettingsKeysAndTicks) {
   RecordingApplication application;
   AnnouncingTimer announcing;
   announcing.window = handle;
-  std::unique_ptr<TimerPeer> timer = platform.CreateTimer(announcing);
+  std::unique_ptr<TimerPeer> timer = backend.CreateTimer(announcing);
   announcing.timer = timer.get();
   ASSERT_TRUE(timer->Start(200));
-  platform.RunLoop(application);
+  backend.RunLoop(application);
 
   EXPECT_EQ(application.settings_changes, 2);
   EXPECT_EQ(announcing.ticks, 2);

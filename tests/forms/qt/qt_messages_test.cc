@@ -41,5 +41,20 @@ TEST(QtMessages, OnlyQtsWordsOfAMissingOrFailedPlatformPluginNameOne) {
   }
 }
 
+// Debian, among others, ships Qt's Wayland plugins apart from Qt itself.
+TEST(QtMessages, APluginIsQtsWaylandOneQtsOwnOrNoneOfQts) {
+  using Driver = SystemFailure::Driver;
+  struct Case {
+    const char* plugin;
+    Driver driver;
+  };
+  for (const Case& c : {Case{"wayland", Driver::ToolkitWayland},
+                        Case{"wayland-egl", Driver::ToolkitWayland}, Case{"xcb", Driver::Toolkit},
+                        Case{"offscreen", Driver::Toolkit}, Case{"vkkhrdisplay", Driver::Toolkit},
+                        Case{"nosuch", Driver::Unknown}, Case{"", Driver::Unknown}}) {
+    EXPECT_EQ(DriverOf(c.plugin), c.driver) << c.plugin;
+  }
+}
+
 }  // namespace
 }  // namespace velmorin::forms::qt

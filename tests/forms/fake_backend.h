@@ -21,7 +21,7 @@ class FakeWindow;
 
 // Every character as wide as half the font's height.
 inline int FakeTextWidth(const TFont& font, const std::string& text) {
-  return static_cast<int>(text.size()) * font.height / 2;
+  return static_cast<int>(text.size()) * font.size / 2;
 }
 
 // What a label's or a button's peer was told, and the events it can deliver.
@@ -86,7 +86,6 @@ class FakeWindow : public WindowPeer {
   ~FakeWindow() override { std::erase(registry_, this); }
 
   void SetCaption(const std::string& new_caption) override { caption = new_caption; }
-  void SetIcon() override { has_icon = true; }
   void SetInnerSize(Size new_inner) override {
     inner = new_inner;
     ++inner_sizes_set;
@@ -156,7 +155,6 @@ class FakeWindow : public WindowPeer {
   FakeControl* Control(std::size_t index) const { return controls.at(index); }
 
   std::string caption;
-  bool has_icon = false;
   Size inner;
   int inner_sizes_set = 0;
   // Nothing: not known until Framed.
@@ -170,7 +168,7 @@ class FakeWindow : public WindowPeer {
   ScrollBar vertical;
   std::vector<FakeControl*> controls;  // in creation (stacking) order
   FakeControl* focused = nullptr;
-  // The window's own density and scroll bars; nothing: the platform's.
+  // The window's own density and scroll bars; nothing: the backend's.
   std::optional<int> pixels_per_inch;
   std::optional<Size> scroll_bar_thickness;
 
@@ -238,7 +236,7 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-class FakePlatform : public Platform {
+class FakeBackend : public Backend {
  public:
   std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override {
     auto window = std::make_unique<FakeWindow>(events, windows);
@@ -249,9 +247,9 @@ class FakePlatform : public Platform {
     return std::make_unique<FakeTimer>(events, refuse_timers, timers);
   }
   int PixelsPerInch() const override { return pixels_per_inch; }
-  int TextHeight(const TFont& font) const override { return text_height(font); }
+  int LineHeight(const TFont& font) const override { return line_height(font); }
   Size TextExtent(const TFont& font, const std::string& text) const override {
-    return {FakeTextWidth(font, text), TextHeight(font)};
+    return {FakeTextWidth(font, text), LineHeight(font)};
   }
   std::uint64_t UptimeMs() const override { return uptime_ms; }
   Size VirtualScreenSize() const override { return virtual_screen; }
@@ -259,25 +257,32 @@ class FakePlatform : public Platform {
     font_substitutes[family] = substitute;
   }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
-  LaunchShow LaunchShowCommand() const override { return launch_show; }
+  WindowState LaunchState() const override { return launch_state; }
+  bool StartMinimized() override {
+    started_minimized = has_application_entry;
+    return has_application_entry;
+  }
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
   void SetApplicationIcon(std::span<const Picture> pictures) override {
     application_icon.assign(pictures.begin(), pictures.end());
   }
-  void MinimizeApplication() override { application_minimized = true; }
 
   // Delivers the posted events in order until Quit or until none is left.
   void RunLoop(ApplicationEvents& application) override {
     application_events = &application;
     ++loops;
-    while (!quit && !posted.empty()) {
+    while (!quitting_ && !posted.empty()) {
       auto event = std::move(posted.front());
       posted.pop_front();
       event();
     }
+    quitting_ = false;
     application_events = nullptr;
   }
-  void Quit() override { quit = true; }
+  void Quit() override {
+    quit = true;
+    quitting_ = true;
+  }
   void ErrorBox(const std::string& caption, const std::string& text) override {
     boxes.push_back({caption, text});
   }
@@ -297,11 +302,12 @@ class FakePlatform : public Platform {
   // Settings a test may change before the forms are made.
   int pixels_per_inch = 96;
   std::optional<int> window_pixels_per_inch;  // the screen new windows open on, where it differs
-  std::function<int(const TFont&)> text_height = [](const TFont& font) { return font.height + 2; };
+  std::function<int(const TFont&)> line_height = [](const TFont& font) { return font.size + 2; };
   std::uint64_t uptime_ms = 0;
   Size virtual_screen{1920, 1080};
   Size scroll_bar_thickness{17, 17};
-  LaunchShow launch_show = LaunchShow::Normal;
+  WindowState launch_state = WindowState::Normal;
+  bool has_application_entry = true;
   bool refuse_timers = false;
   bool gives_addresses = false;
 
@@ -311,13 +317,16 @@ class FakePlatform : public Platform {
   std::string application_title;
   std::vector<Picture> application_icon;
   std::map<std::string, std::string> font_substitutes;
-  bool application_minimized = false;
+  bool started_minimized = false;
   std::deque<std::function<void()>> posted;
   ApplicationEvents* application_events = nullptr;
   int loops = 0;
   bool quit = false;
   std::vector<Box> boxes;
   std::vector<Box> fatal_boxes;
+
+ private:
+  bool quitting_ = false;
 };
 
 }  // namespace velmorin::forms::fake

@@ -8,7 +8,7 @@
 // - win32_fonts: fonts are made once and measured on the screen;
 // - here: the loop, the boxes, the screen as a whole.
 // Windows speaks UTF-16; the layer speaks UTF-8. Conversion happens at each call.
-#include "forms/win32/win32_platform.h"
+#include "forms/win32/win32_backend.h"
 
 #include "forms/win32/win32_window.h"
 #include "winapi/newer_calls.h"
@@ -16,78 +16,83 @@
 
 namespace velmorin::forms::win32 {
 
-LaunchShow LaunchShowFor(int show_command) {
+WindowState LaunchStateFor(int show_command) {
   switch (show_command) {
     case SW_SHOWMAXIMIZED:
-      return LaunchShow::Maximized;
+      return WindowState::Maximized;
     case SW_SHOWMINNOACTIVE:
-      return LaunchShow::MinimizedApplication;
+      return WindowState::Minimized;
     default:
-      return LaunchShow::Normal;
+      return WindowState::Normal;
   }
 }
 
-Win32Platform::Win32Platform() : application_(ModuleName()) { Win32Window::RegisterWindowClass(); }
+Win32Backend::Win32Backend() : application_(ModuleName()) { Win32Window::RegisterWindowClass(); }
 
-std::unique_ptr<WindowPeer> Win32Platform::CreateWindow(WindowEvents& events) {
+std::unique_ptr<WindowPeer> Win32Backend::CreateWindow(WindowEvents& events) {
   return std::make_unique<Win32Window>(events, application_, fonts_);
 }
 
-std::unique_ptr<TimerPeer> Win32Platform::CreateTimer(TimerEvents& events) {
+std::unique_ptr<TimerPeer> Win32Backend::CreateTimer(TimerEvents& events) {
   return std::make_unique<Win32Timer>(timers_, events);
 }
 
 // The primary monitor's density, where new windows open; the system's where the monitor's is
 // not known (before Windows 8.1).
-int Win32Platform::PixelsPerInch() const {
+int Win32Backend::PixelsPerInch() const {
   const HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
   return static_cast<int>(winapi::DpiForMonitor(primary).value_or(winapi::DpiForSystem()));
 }
 
-Size Win32Platform::VirtualScreenSize() const {
+Size Win32Backend::VirtualScreenSize() const {
   return {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-Size Win32Platform::ScrollBarThickness() const {
+Size Win32Backend::ScrollBarThickness() const {
   const UINT dpi = winapi::DpiForSystem();
   return {winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi),
           winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi)};
 }
 
-LaunchShow Win32Platform::LaunchShowCommand() const {
+WindowState Win32Backend::LaunchState() const {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
-  return LaunchShowFor((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow
-                                                                     : SW_SHOWNORMAL);
+  return LaunchStateFor((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow
+                                                                      : SW_SHOWNORMAL);
 }
 
-void Win32Platform::RunLoop(ApplicationEvents& application) {
+void Win32Backend::RunLoop(ApplicationEvents& application) {
   application_.SetEvents(&application);
+  running_ = true;
   MSG message;
   while (!quit_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  running_ = false;
+  quit_ = false;
   application_.SetEvents(nullptr);
 }
 
-void Win32Platform::Quit() {
+// WM_QUIT only wakes a loop that runs: one left in the queue would end the next loop, or a box,
+// at once.
+void Win32Backend::Quit() {
   quit_ = true;
-  PostQuitMessage(0);
+  if (running_) PostQuitMessage(0);
 }
 
-void Win32Platform::ErrorBox(const std::string& caption, const std::string& text) {
+void Win32Backend::ErrorBox(const std::string& caption, const std::string& text) {
   MessageBoxW(GetActiveWindow(), winapi::ToUtf16(text).c_str(), winapi::ToUtf16(caption).c_str(),
               MB_OK | MB_ICONERROR);
 }
 
-void Win32Platform::FatalErrorBox(const std::string& caption, const std::string& text) {
+void Win32Backend::FatalErrorBox(const std::string& caption, const std::string& text) {
   MessageBoxW(nullptr, winapi::ToUtf16(text).c_str(), winapi::ToUtf16(caption).c_str(),
               MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
-std::string Win32Platform::ModuleName() const {
+std::string Win32Backend::ModuleName() const {
   std::wstring path(MAX_PATH, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   path.resize(length);
@@ -95,7 +100,7 @@ std::string Win32Platform::ModuleName() const {
   return winapi::ToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
 }
 
-std::optional<std::uintptr_t> Win32Platform::CodeAddress(const void* address) const {
+std::optional<std::uintptr_t> Win32Backend::CodeAddress(const void* address) const {
   if (address == nullptr) return std::nullopt;
   return reinterpret_cast<std::uintptr_t>(address);
 }

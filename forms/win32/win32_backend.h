@@ -16,23 +16,23 @@ namespace velmorin::forms::win32 {
 
 // What a show command from the launch asks (SW_* values: 3 maximised, 7 minimised without
 // activation, anything else normal).
-LaunchShow LaunchShowFor(int show_command);
+WindowState LaunchStateFor(int show_command);
 
 // The process's side of the system: the application window, the fonts, the timers' window, the
 // loop and the message boxes.
 //
 // The loop is a plain GetMessage/TranslateMessage/DispatchMessage loop. IsDialogMessage is left out
 // on purpose: it would turn Escape into IDCANCEL and Enter into the default button's click.
-class Win32Platform final : public Platform {
+class Win32Backend final : public Backend {
  public:
-  Win32Platform();
-  Win32Platform(const Win32Platform&) = delete;
-  Win32Platform& operator=(const Win32Platform&) = delete;
+  Win32Backend();
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
 
   std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override;
   std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override;
   int PixelsPerInch() const override;
-  int TextHeight(const TFont& font) const override { return fonts_.TextHeight(font); }
+  int LineHeight(const TFont& font) const override { return fonts_.LineHeight(font); }
   Size TextExtent(const TFont& font, const std::string& text) const override {
     return fonts_.TextExtent(font, text);
   }
@@ -40,11 +40,12 @@ class Win32Platform final : public Platform {
   std::uint64_t UptimeMs() const override { return GetTickCount64(); }
   Size VirtualScreenSize() const override;
   Size ScrollBarThickness() const override;
-  LaunchShow LaunchShowCommand() const override;
+  WindowState LaunchState() const override;
   void SetApplicationTitle(const std::string& title) override { application_.SetTitle(title); }
-  // Windows takes the program's icon from its executable (RegisterTopLevelClass).
-  void SetApplicationIcon(std::span<const Picture> /*pictures*/) override {}
-  void MinimizeApplication() override { application_.LaunchMinimized(); }
+  bool StartMinimized() override {
+    application_.StartMinimized();
+    return true;
+  }
   void RunLoop(ApplicationEvents& application) override;
   void Quit() override;
   void ErrorBox(const std::string& caption, const std::string& text) override;
@@ -57,6 +58,7 @@ class Win32Platform final : public Platform {
   mutable FontCache fonts_;
   ApplicationWindow application_;
   TimerWindow timers_;
+  bool running_ = false;
   bool quit_ = false;
 };
 

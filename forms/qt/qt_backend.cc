@@ -4,7 +4,7 @@
 // showing and errors lives in the shared layer. Coordinates are Qt's device-independent pixels,
 // so Qt's own high-density scaling applies underneath the layer's text-height rule. Qt must never
 // see a C++ exception: the layer's event sinks catch everything themselves.
-#include "forms/qt/qt_platform.h"
+#include "forms/qt/qt_backend.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "forms/qt/qt_environment.h"
 #include "forms/qt/qt_messages.h"
 #include "forms/qt/qt_text.h"
 #include "forms/qt/qt_timer.h"
@@ -33,10 +34,9 @@ namespace {
 
 // Qt takes the X display where it is asked to, or where nothing else is offered.
 bool QtTakesX11() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const QByteArray plugin = qgetenv("QT_QPA_PLATFORM");
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-  return platform == "xcb" ||
-         (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+  return plugin == "xcb" || (plugin.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 
 }  // namespace
@@ -48,17 +48,20 @@ bool SettingsFilter::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-QtPlatform::QtPlatform(SystemFailureReport report) {
-  if (report != nullptr) {
+QtBackend::QtBackend(const SystemReport& report) {
+  for (const IgnoredSetting& setting : SetAsideUnusableScaleSettings()) {
+    if (report.setting_ignored != nullptr) report.setting_ignored(setting);
+  }
+  if (report.failure != nullptr) {
     // Refused by the X server, Qt's connection would have libxcb write the server's reason on a
     // line of its own before any word of Qt's: a connection of the backend's own asks first.
     if (QtTakesX11()) {
       if (const std::optional<SystemFailure> failure = X11ConnectFailure()) {
-        report(*failure);
+        report.failure(*failure);
         std::exit(1);
       }
     }
-    WatchQtStarting(report);
+    WatchQtStarting(report.failure);
   }
 
   // Qt takes its own options from argv; the user's command line must change nothing. The
@@ -66,7 +69,7 @@ QtPlatform::QtPlatform(SystemFailureReport report) {
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
   app_ = std::make_unique<QApplication>(argc, argv);
-  if (report != nullptr) WatchQtRunning(report);
+  if (report.failure != nullptr) WatchQtRunning(report.failure);
   WatchX11Windows();
   QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
   // The layer ends the loop; an error box closed before the window shows must not.
@@ -74,15 +77,15 @@ QtPlatform::QtPlatform(SystemFailureReport report) {
   qApp->installEventFilter(&settings_);
 }
 
-QtPlatform::~QtPlatform() { qApp->removeEventFilter(&settings_); }
+QtBackend::~QtBackend() { qApp->removeEventFilter(&settings_); }
 
-std::unique_ptr<WindowPeer> QtPlatform::CreateWindow(WindowEvents& events) {
+std::unique_ptr<WindowPeer> QtBackend::CreateWindow(WindowEvents& events) {
   return std::make_unique<QtWindow>(events, icon_);
 }
 
 // Pictures already in memory: nothing to decode, and no image format plugins to look for, which
 // reading image files would load first.
-void QtPlatform::SetApplicationIcon(std::span<const Picture> pictures) {
+void QtBackend::SetApplicationIcon(std::span<const Picture> pictures) {
   QIcon icon;
   for (const Picture& picture : pictures) {
     const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.width,
@@ -92,83 +95,70 @@ void QtPlatform::SetApplicationIcon(std::span<const Picture> pictures) {
   icon_ = icon;
 }
 
-std::unique_ptr<TimerPeer> QtPlatform::CreateTimer(TimerEvents& events) {
+std::unique_ptr<TimerPeer> QtBackend::CreateTimer(TimerEvents& events) {
   return std::make_unique<QtTimer>(events);
 }
 
-int QtPlatform::PixelsPerInch() const {
+int QtBackend::PixelsPerInch() const {
   return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
-int QtPlatform::TextHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
+int QtBackend::LineHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
 
-Size QtPlatform::TextExtent(const TFont& font, const std::string& text) const {
+Size QtBackend::TextExtent(const TFont& font, const std::string& text) const {
   const QFontMetrics metrics(ToQFont(font));
   return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
-std::uint64_t QtPlatform::UptimeMs() const {
+std::uint64_t QtBackend::UptimeMs() const {
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
          static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
 }
 
-Size QtPlatform::VirtualScreenSize() const {
+Size QtBackend::VirtualScreenSize() const {
   const QSize size = QGuiApplication::primaryScreen()->virtualSize();
   return {size.width(), size.height()};
 }
 
 // Qt tries the substitute only where fontconfig has no face of the family itself, and before
 // fontconfig's own stand-in for it, which depends on whatever else is installed.
-void QtPlatform::SubstituteFont(const std::string& family, const std::string& substitute) {
+void QtBackend::SubstituteFont(const std::string& family, const std::string& substitute) {
   QFont::insertSubstitution(ToQString(family), ToQString(substitute));
 }
 
-Size QtPlatform::ScrollBarThickness() const {
+Size QtBackend::ScrollBarThickness() const {
   const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   return {extent, extent};
 }
 
-// Without an application entry of its own there is nothing to leave minimised: the application
-// counts as restored at once, once the loop runs.
-void QtPlatform::MinimizeApplication() {
-  QMetaObject::invokeMethod(
-      qApp,
-      [this] {
-        if (loop_events_ != nullptr) loop_events_->Restored();
-      },
-      Qt::QueuedConnection);
-}
-
-void QtPlatform::RunLoop(ApplicationEvents& application) {
+void QtBackend::RunLoop(ApplicationEvents& application) {
   if (!quit_) {
-    loop_events_ = &application;
     settings_.events = &application;
     QApplication::exec();
     settings_.events = nullptr;
-    loop_events_ = nullptr;
   }
   quit_ = false;
 }
 
 // exit, not quit: quit would first ask every window to close.
-void QtPlatform::Quit() {
+void QtBackend::Quit() {
   quit_ = true;
   QCoreApplication::exit(0);
 }
 
-void QtPlatform::ErrorBox(const std::string& caption, const std::string& text) {
+void QtBackend::ErrorBox(const std::string& caption, const std::string& text) {
   QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok);
   box.exec();
 }
 
-void QtPlatform::FatalErrorBox(const std::string& caption, const std::string& text) {
+void QtBackend::FatalErrorBox(const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
   ErrorBox(caption, text);
 }
 
-std::string QtPlatform::ModuleName() const { return program_invocation_short_name; }
+std::string QtBackend::ModuleName() const { return program_invocation_short_name; }
 
 }  // namespace velmorin::forms::qt
