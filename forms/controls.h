@@ -111,34 +111,4 @@ class TButton : public TControl, private ButtonEvents {
   TNotifyEvent on_click_;
 };
 
-// A repeating timer, armed whenever it is enabled, has an interval and a tick handler. Each tick
-// is scheduled on its own, on the backend's one-shot timer. One of whole seconds ticks half-way
-// through a second of the system's uptime clock, each tick scheduled from that clock again
-// (NextTickWait); others tick an interval after the last.
-class TTimer : public TComponent, private TimerEvents {
- public:
-  explicit TTimer(TForm& owner);
-  ~TTimer() override;
-
-  unsigned Interval() const { return interval_; }
-  void SetInterval(unsigned interval);
-  void SetEnabled(bool enabled);
-  // Binding the handler arms the timer at once; EOutOfResources when the system refuses it.
-  void SetOnTimer(TNotifyEvent handler);
-
- private:
-  void Tick() override;
-  void UpdateTimer();
-  bool Wanted() const { return interval_ != 0 && enabled_ && on_timer_; }
-  // Arms the peer for the next tick; false when the system refuses it.
-  bool Arm(bool first);
-
-  TForm& form_;
-  std::unique_ptr<TimerPeer> peer_;
-  unsigned interval_ = 1000;
-  bool enabled_ = true;
-  bool armed_ = false;
-  TNotifyEvent on_timer_;
-};
-
 }  // namespace velmorin::forms

@@ -8,6 +8,7 @@
 #include "forms/components.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
+#include "forms/timer.h"
 
 namespace velmorin::forms {
 

@@ -9,6 +9,7 @@
 #include "forms/controls.h"
 #include "forms/exceptions.h"
 #include "forms/form.h"
+#include "forms/timer.h"
 
 // A form's description: its settings and its controls, in creation order, as one table kept
 // beside the form class. Fields and handlers are named by member pointers, so a name that the

@@ -100,12 +100,14 @@ void NativeWindow::TakeStatedFrame() {
   if (stated && frame_request_ == FrameRequest::Awaited) frame_request_ = FrameRequest::Answered;
 }
 
-// A place given while the manager was mapping the window may have been passed over: it is given
-// again now that the window is mapped.
+// A place given while the manager was mapping the window may have been passed over: the window is
+// put there again, now by its frame, which Qt knows once the window is mapped.
 void NativeWindow::Mapped() {
   mapped_ = true;
-  if (const std::optional<Point> place = std::exchange(place_until_mapped_, std::nullopt)) {
-    PlaceFrame(*place);
+  const std::optional<Point> place = std::exchange(place_until_mapped_, std::nullopt);
+  QWindow* native = windowHandle();
+  if (place && native != nullptr && native->framePosition() != QPoint(place->x, place->y)) {
+    native->setFramePosition({place->x, place->y});
   }
   ReportFrame();
 }

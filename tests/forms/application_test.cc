@@ -101,20 +101,17 @@ TEST_F(FormTest, AChangeOfSettingsRunsTheApplicationsHandler) {
 
 TEST(ApplicationTest, AFailedStartUpShowsTheApplicationErrorBoxAndExitsWithOne) {
   FakeBackend backend;
-  backend.refuse_timers = true;
   const int exit_code = RunProgram(backend, [&] {
-    TTestForm* form = nullptr;
     TApplication application(backend);
     application.SetTitle("Velmorin");
-    application.CreateForm(form, TestDescription());
-    application.Run();
+    throw EReadError("Error reading TestForm.Bounds: Invalid property value");
   });
   EXPECT_EQ(exit_code, 1);
   EXPECT_EQ(backend.loops, 0);
   EXPECT_EQ(backend.fatal_boxes,
             (std::vector<Box>{{"Application Error",
                                "Exception EReadError in module velmorin.\n"
-                               "Error reading Timer.OnTimer: Not enough timers available."}}));
+                               "Error reading TestForm.Bounds: Invalid property value."}}));
   EXPECT_TRUE(backend.boxes.empty());
 }
 

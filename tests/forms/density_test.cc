@@ -24,7 +24,7 @@ TEST_F(FormTest, TheInnerAreaIsTheClassicOneScaledLikeTheControls) {
 
 TEST_F(FormTest, AtTheLayoutsOwnDensityNothingIsScaled) {
   Create();
-  EXPECT_EQ(Window().inner, (Size{377, 91}));
+  EXPECT_EQ(Window().inner, kTestInner);
   EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
   EXPECT_EQ(ButtonPeer().font, (TFont{"MS Sans Serif", 11, FontStyle::Regular}));
   EXPECT_EQ(LabelPeer().font, (TFont{"Arial", 16, FontStyle::Bold}));
@@ -46,7 +46,7 @@ struct Layout {
 const Layout kAt96{96,
                    {"MS Sans Serif", 11, FontStyle::Regular},
                    {},
-                   {377, 91},
+                   kTestInner,
                    {264, 56, 75, 25},
                    {"Arial", 16, FontStyle::Bold},
                    {16, 8, 48, 18}};

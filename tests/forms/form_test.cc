@@ -14,10 +14,8 @@ namespace {
 using fake::FakeBackend;
 
 // Reading the description fails with message, and nothing of the form is left.
-void ExpectReadError(const FormDescription<TTestForm>& description, const std::string& message,
-                     bool refuse_timers = false) {
+void ExpectReadError(const FormDescription<TTestForm>& description, const std::string& message) {
   FakeBackend backend;
-  backend.refuse_timers = refuse_timers;
   TApplication app{backend};
   TTestForm* form = nullptr;
   try {
@@ -50,11 +48,6 @@ TEST_F(FormTest, CreatesControlsInOrderBindsThemAndStaysHidden) {
   // The timer is armed by binding its handler, before anything is shown.
   EXPECT_TRUE(backend.Timer().armed);
   EXPECT_EQ(form->Timer->Interval(), 1000u);
-}
-
-TEST(FormReadingTest, ARefusedTimerFailsTheReadingWithTheTimersName) {
-  ExpectReadError(TestDescription(), "Error reading Timer.OnTimer: Not enough timers available",
-                  true);
 }
 
 TEST(FormReadingTest, AFieldWithoutControlIsAnErrorNamingFormAndField) {
@@ -101,12 +94,14 @@ TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
   Create();
   Window().frame.reset();
   app.Run();
-  EXPECT_EQ(Window().place, (Point{(1920 - 377) / 2, (1080 - 91) / 2}));
+  const Size inner = kTestInner;
+  EXPECT_EQ(Window().place, (Point{(1920 - inner.width) / 2, (1080 - inner.height) / 2}));
   Window().Framed({1, 24, 1, 1});
-  EXPECT_EQ(Window().place, (Point{(1920 - 379) / 2, (1080 - 116) / 2}));
+  const Point framed{(1920 - inner.width - 2) / 2, (1080 - inner.height - 25) / 2};
+  EXPECT_EQ(Window().place, framed);
   // Later changes of the frame (a theme, the user's moves) leave the window where it is.
   Window().Framed({4, 30, 4, 4});
-  EXPECT_EQ(Window().place, (Point{(1920 - 379) / 2, (1080 - 116) / 2}));
+  EXPECT_EQ(Window().place, framed);
 }
 
 TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
@@ -223,7 +218,7 @@ TEST_F(FormTest, AWindowSmallerThanItsControlsScrollsThem) {
   EXPECT_EQ(form->ScrollOffset(), (Point{100, 38}));
 
   // Made large again, the bars go and the controls return to their places.
-  Window().Resize({377, 91});
+  Window().Resize(kTestInner);
   EXPECT_FALSE(Window().horizontal.visible);
   EXPECT_FALSE(Window().vertical.visible);
   EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));

@@ -48,6 +48,9 @@ class TTestForm : public TForm {
   std::string show_failure;
 };
 
+// The inner area of the description's 385 x 118 window at its own density: the classic frame off.
+constexpr Size kTestInner{377, 91};
+
 inline FormDescription<TTestForm> TestDescription() {
   using Form = TTestForm;
   return {

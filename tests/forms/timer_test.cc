@@ -1,18 +1,61 @@
+#include "forms/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/forms/test_form.h"
 
-// The timer: each tick scheduled by the layer on the backend's one-shot timer, from the
-// backend's uptime clock, on the fake backend.
+// The timer: its whole-second schedule, and each tick armed by the layer on the backend's
+// one-shot timer, on the fake backend.
 namespace velmorin::forms {
 namespace {
 
 using fake::Box;
+using fake::FakeBackend;
 
 constexpr std::uint64_t kBoot = 4480 * 1000;  // some whole second of the uptime clock
+
+TEST(TickScheduleTest, TheFirstTickComesAtTheNextHalfSecondWithinOneInterval) {
+  struct Case {
+    std::uint64_t phase;
+    std::uint64_t wait;
+  };
+  for (const Case& c : {Case{0, 500}, Case{1, 499}, Case{499, 1}, Case{500, 1000}, Case{501, 999},
+                        Case{790, 710}, Case{999, 501}}) {
+    EXPECT_EQ(NextTickWait(kBoot + c.phase, 1000, true), c.wait) << "armed at ." << c.phase;
+  }
+}
+
+// Whenever within half a second of its time a tick is handled, the next one is due at the next
+// .500, and reads the next second.
+TEST(TickScheduleTest, EachTickComesAtTheHalfSecondAfterTheLastWhetherLateOrEarly) {
+  std::uint64_t due = kBoot + 1500;
+  for (const std::int64_t off : {0, 1, 16, 250, 499, -1, -15, -250, -499, 0}) {
+    const std::uint64_t handled = due + static_cast<std::uint64_t>(off);
+    const std::uint64_t next = handled + NextTickWait(handled, 1000, false);
+    EXPECT_EQ(next, due + 1000) << "tick handled " << off << " ms off";
+    EXPECT_EQ(next / 1000, handled / 1000 + 1) << "tick handled " << off << " ms off";
+    due = next;
+  }
+}
+
+// After the system slept, or the loop was held up: the next half second that leaves at least
+// half a second.
+TEST(TickScheduleTest, ATickOffByMoreThanHalfASecondStartsTheScheduleAgain) {
+  EXPECT_EQ(NextTickWait(kBoot + 0, 1000, false), 1500u);
+  EXPECT_EQ(NextTickWait(kBoot + 400, 1000, false), 1100u);
+}
+
+TEST(TickScheduleTest, LongerIntervalsOfWholeSecondsKeepTheHalfSecond) {
+  EXPECT_EQ(NextTickWait(kBoot + 250, 3000, true), 2250u);
+  EXPECT_EQ(NextTickWait(kBoot + 520, 3000, false), 2980u);
+  EXPECT_TRUE(WholeSeconds(3000));
+  EXPECT_FALSE(WholeSeconds(0));
+  EXPECT_FALSE(WholeSeconds(1500));
+}
 
 class TimerTest : public FormTest {
  protected:
@@ -34,29 +77,17 @@ TEST_F(TimerTest, TicksRunTheHandlerWithTheTimerAsSender) {
   EXPECT_TRUE(backend.Timer().armed);
 }
 
-// Armed at .790, the first tick is due at the next .500; each tick, however early or late it is
-// handled within half a second, is followed by one at the next .500, read from the clock then.
-TEST_F(TimerTest, ATimerOfWholeSecondsTicksAtEachHalfSecondOfTheUptimeClock) {
+// Armed at .790 and handled a quarter of a second late at 1.750, a timer of whole seconds waits
+// for 2.500, not an interval; one of 250 ms waits its interval.
+TEST_F(TimerTest, OnlyATimerOfWholeSecondsKeepsToTheSchedule) {
   backend.uptime_ms = kBoot + 790;
   Create();
-  ASSERT_EQ(backend.Timer().waits, std::vector<unsigned>{710});
-  std::uint64_t due = kBoot + 1500;
-  for (const int off : {0, 16, 499, -1, -250, 0}) {
-    const std::uint64_t handled = due + static_cast<std::uint64_t>(static_cast<std::int64_t>(off));
-    TickAt(handled);
-    EXPECT_TRUE(backend.Timer().armed);
-    EXPECT_EQ(handled + LastWait(), due + 1000) << "tick handled " << off << " ms off";
-    due += 1000;
-  }
-  EXPECT_EQ(form->ticks, 6);
-}
+  TickAt(kBoot + 1750);
+  EXPECT_EQ(backend.Timer().waits, (std::vector<unsigned>{710, 750}));
 
-TEST_F(TimerTest, OtherIntervalsTickAnIntervalAfterTheLastTick) {
-  backend.uptime_ms = kBoot + 790;
-  Create();
   form->Timer->SetInterval(250);
-  for (const std::uint64_t now : {kBoot + 1040, kBoot + 1333, kBoot + 1500}) TickAt(now);
-  EXPECT_EQ(backend.Timer().waits, (std::vector<unsigned>{710, 250, 250, 250, 250}));
+  TickAt(kBoot + 2333);
+  EXPECT_EQ(backend.Timer().waits, (std::vector<unsigned>{710, 750, 250, 250}));
 }
 
 // The handler has the last word: a timer it stops stays stopped, one it gives a new interval is
@@ -80,16 +111,34 @@ TEST_F(TimerTest, AHandlerThatStopsOrChangesTheTimerHasTheLastWord) {
   EXPECT_TRUE(backend.boxes.empty());
 }
 
-// The tick that finds the system refusing to arm the timer again still runs its handler; then the
-// failure is reported like any other of the loop.
-TEST_F(TimerTest, ATimerTheSystemRefusesToArmAgainIsReportedAfterItsTick) {
-  Create();
+// Refused while the form is read, the timer fails the reading by its name; refused when a tick
+// arms it again, the tick still runs its handler and the failure is then reported like any other
+// of the loop.
+TEST(RefusedTimerTest, IsAFailureOfTheReadingOrOfTheTickThatFindsItRefused) {
+  const std::string refused = "Not enough timers available";
+  {
+    FakeBackend backend;
+    backend.refuse_timers = true;
+    TApplication app{backend};
+    TTestForm* form = nullptr;
+    try {
+      app.CreateForm(form, TestDescription());
+      ADD_FAILURE() << "no failure";
+    } catch (const EReadError& failure) {
+      EXPECT_EQ(failure.Message(), "Error reading Timer.OnTimer: " + refused);
+    }
+    EXPECT_TRUE(backend.windows.empty());
+  }
+  FakeBackend backend;
+  TApplication app{backend};
+  TTestForm* form = nullptr;
+  app.CreateForm(form, TestDescription());
   backend.Timer().refuse = true;
   backend.Post([&] { backend.Timer().Tick(); });
   app.Run();
-  EXPECT_EQ(LabelPeer().text, "tick 1");
+  EXPECT_EQ(backend.Window().Control(0)->text, "tick 1");
   EXPECT_FALSE(backend.Timer().armed);
-  EXPECT_EQ(backend.boxes, (std::vector<Box>{{"velmorin", "Not enough timers available."}}));
+  EXPECT_EQ(backend.boxes, (std::vector<Box>{{"velmorin", refused + "."}}));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ void PrintTo(const QRect& rect, std::ostream* out) {
 namespace velmorin::ui {
 namespace {
 
+// As laid out: DejaVu Sans at 11 px is 13 px high, the height the layout was drawn for.
+const QSize kInnerSize(377, 91);
 const QString kStartLine = " Acceso il :  16/12/2024  alle...:  07:56:55";
 const QString kRunningLine = " Per : 1 giorni 2 ore 3 minuti 4 secondi";
 
@@ -152,8 +154,7 @@ TEST_F(UptimeFormQtTest, CaptionPlacesFontsAndFocusAreTheLayouts) {
   RunWith([&] {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
     EXPECT_EQ(window_->windowTitle(), "Velmorin....");
-    // As laid out: DejaVu Sans at 11 px is 13 px high, the height the layout was drawn for.
-    EXPECT_EQ(window_->size(), QSize(377, 91));
+    EXPECT_EQ(window_->size(), kInnerSize);
     EXPECT_EQ(window_->focusWidget(), button_);
     EXPECT_EQ(button_->text(), "Chiudi");
     EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
@@ -215,7 +216,7 @@ TEST_F(UptimeFormQtTest, LabelsFollowTheirTextTheWindowKeepsItsSizeAndScrolls) {
     QScrollBar* horizontal = Bar(Qt::Horizontal);
     horizontal->setValue(horizontal->maximum());
     EXPECT_EQ(button_->geometry().right() + 1, button_->parentWidget()->width());
-    window_->resize(377, 91);
+    window_->resize(kInnerSize);
     EXPECT_TRUE(Eventually([&] { return !Shows(Qt::Horizontal) && !Shows(Qt::Vertical); }));
     EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
   });
