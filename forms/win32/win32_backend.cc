@@ -70,13 +70,14 @@ void Win32Backend::RunLoop(ApplicationEvents& application) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // A WM_QUIT left in the queue would end the next loop, or a box, at once.
+  PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   running_ = false;
   quit_ = false;
   application_.SetEvents(nullptr);
 }
 
-// WM_QUIT only wakes a loop that runs: one left in the queue would end the next loop, or a box,
-// at once.
+// WM_QUIT wakes a loop that waits for messages, and ends a box's loop on the way.
 void Win32Backend::Quit() {
   quit_ = true;
   if (running_) PostQuitMessage(0);

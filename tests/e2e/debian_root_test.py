@@ -12,22 +12,18 @@ import re
 import subprocess
 import sys
 import time
-import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, INNER_SIZE, START_LINE, DesktopSession,  # noqa: E402
-                             mapped_fonts, next_lines, numbers, running_seconds,
-                             start_instant_candidates, system_uptime)
+from desktop_session import (CAPTION, INNER_SIZE, mapped_fonts, next_lines,  # noqa: E402
+                             system_uptime)
+from e2e_case import SessionTest, main  # noqa: E402
 
 IN_ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "scripts", "in-root.sh")
-ROOT = None  # set from the command line
-PROGRAM = "/usr/bin/velmorin"
+PROGRAM = "/usr/bin/velmorin"  # inside the root
 
 LINE_HEIGHT = 17
-START_TIMEOUT = 60
-EXIT_TIMEOUT = 30
 
 # A minimal root has no time zone and no locale but C.UTF-8: both ends read UTC.
 os.environ["TZ"] = "UTC"
@@ -35,8 +31,8 @@ time.tzset()
 ROOT_ENV = {"TZ": "UTC", "LANG": "C.UTF-8", "LC_ALL": None, "LANGUAGE": None}
 
 
-def in_root(argv, shares=()):
-    return [IN_ROOT, ROOT, *[a for path in shares for a in ("--share", path)], "--", *argv]
+def in_root(root, argv, shares=()):
+    return [IN_ROOT, root, *[a for path in shares for a in ("--share", path)], "--", *argv]
 
 
 def session_shares(session):
@@ -50,51 +46,41 @@ def session_shares(session):
     return shares
 
 
-class InstalledWindowTest(unittest.TestCase):
+class InstalledWindowTest(SessionTest):
 
     def test_reads_out_both_lines_at_its_size_in_the_packaged_faces_and_ends_on_enter(self):
-        with DesktopSession() as session:
-            program = session.launch(in_root([PROGRAM], session_shares(session)), ROOT_ENV)
-            try:
-                window = program.wait_window(START_TIMEOUT)
-                self.assertEqual(window.title(), CAPTION)
-                self.assertEqual(window.client_rect()[2:], INNER_SIZE)
+        root = self.parameters.root
+        program = self.launch(in_root(root, [PROGRAM], session_shares(self.session)), ROOT_ENV)
+        window = program.wait_window(self.START_TIMEOUT)
+        self.assertEqual(window.title(), CAPTION)
+        self.assertEqual(window.client_rect()[2:], INNER_SIZE)
 
-                start, running = program.wait_lines(START_TIMEOUT)
-                uptime = system_uptime()
-                seconds = running_seconds(running)
-                self.assertGreaterEqual(uptime - seconds, -1, (running, uptime))
-                self.assertLessEqual(uptime - seconds, 2.5, (running, uptime))
-                written = (numbers(START_LINE.match(start)["date"]),
-                           numbers(START_LINE.match(start)["time"]))
-                self.assertIn(written, start_instant_candidates(uptime), start)
-                later, _ = next_lines(program, running, 3)
-                self.assertEqual(later[0], start)
+        start, running = program.wait_lines(self.START_TIMEOUT)
+        self.assert_lines_current(start, running, system_uptime())
+        later, _ = next_lines(program, running, 3)
+        self.assertEqual(later[0], start)
 
-                # Each line one line of bold 16-pixel Liberation Sans high, in the root's own
-                # copies of the faces its package depends on.
-                Atspi = session.atspi.Atspi
-                heights = [node.get_extents(Atspi.CoordType.SCREEN).height
-                           for role, _, node in program.accessible_nodes()
-                           if role == Atspi.Role.LABEL]
-                self.assertEqual(heights, [LINE_HEIGHT, LINE_HEIGHT])
-                fonts = mapped_fonts(program.pid)
-                root_fonts = os.path.join(os.path.realpath(ROOT), "usr", "share", "fonts", "")
-                self.assertTrue(all(path.startswith(root_fonts) for path in fonts), fonts)
-                names = {os.path.basename(path) for path in fonts}
-                self.assertLessEqual({"DejaVuSans.ttf", "LiberationSans-Bold.ttf"}, names, fonts)
-                self.assertFalse([name for name in names if "Mono" in name], fonts)
+        # Each line one line of bold 16-pixel Liberation Sans high, in the root's own copies of
+        # the faces its package depends on.
+        Atspi = self.session.atspi.Atspi
+        heights = [node.get_extents(Atspi.CoordType.SCREEN).height
+                   for role, _, node in program.accessible_nodes() if role == Atspi.Role.LABEL]
+        self.assertEqual(heights, [LINE_HEIGHT, LINE_HEIGHT])
+        fonts = mapped_fonts(program.pid)
+        root_fonts = os.path.join(os.path.realpath(root), "usr", "share", "fonts", "")
+        self.assertTrue(all(path.startswith(root_fonts) for path in fonts), fonts)
+        names = {os.path.basename(path) for path in fonts}
+        self.assertLessEqual({"DejaVuSans.ttf", "LiberationSans-Bold.ttf"}, names, fonts)
+        self.assertFalse([name for name in names if "Mono" in name], fonts)
 
-                window.activate()
-                session.key("Return")
-                self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
-            except AssertionError:
-                sys.stderr.write(f"--- standard error of {PROGRAM} in {ROOT}\n"
-                                 f"{program.stderr()}\n{session.logs()}\n")
-                raise
+        window.activate()
+        self.session.key("Return")
+        self.assert_ends_cleanly(program)
 
 
-class StartFailureTest(unittest.TestCase):
+class StartFailureTest(SessionTest):
+
+    session_per_test = False
 
     def test_a_missing_or_unreachable_display_is_named_in_one_line_and_ends_with_1(self):
         free = next(n for n in range(900, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
@@ -112,13 +98,13 @@ class StartFailureTest(unittest.TestCase):
             with self.subTest(what):
                 merged = {**{k: v for k, v in os.environ.items() if k not in desktop},
                           **ROOT_ENV, **env}
-                result = subprocess.run(in_root([PROGRAM]), capture_output=True, text=True,
+                result = subprocess.run(in_root(self.parameters.root, [PROGRAM]),
+                                        capture_output=True, text=True,
                                         env={k: v for k, v in merged.items() if v is not None},
-                                        timeout=EXIT_TIMEOUT)
+                                        timeout=self.EXIT_TIMEOUT)
                 self.assertEqual((result.returncode, result.stderr, result.stdout),
                                  (1, line + "\n", ""))
 
 
 if __name__ == "__main__":
-    ROOT = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    main("root")

@@ -16,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import warnings
@@ -151,8 +152,18 @@ class _X11:
     properties, and asking the window manager to close a window the way a close box or a task
     bar does."""
 
-    def __init__(self, display):
-        self.display = xdisplay.Display(display)
+    def __init__(self, display, authority=None):
+        # The library takes the cookie's file from this process's environment.
+        saved = os.environ.get("XAUTHORITY")
+        if authority:
+            os.environ["XAUTHORITY"] = authority
+        try:
+            self.display = xdisplay.Display(display)
+        finally:
+            if saved is None:
+                os.environ.pop("XAUTHORITY", None)
+            else:
+                os.environ["XAUTHORITY"] = saved
         # A window may go away between two requests; nothing of it is worth a report.
         self.display.set_error_handler(lambda error, request: None)
         self.root = self.display.screen().root
@@ -597,31 +608,45 @@ class _Session:
 
 
 class DesktopSession(_Session):
-    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session.
-    `server_options` go to Xvfb; without `window_manager` nothing takes keys or frames windows."""
+    """Xvfb, openbox, a session bus and the AT-SPI bus, all private to this session. Without
+    `window_manager` nothing takes keys or frames windows; with `cookie` the X server lets in
+    only the clients that show its cookie, which the session's own environment holds
+    (XAUTHORITY)."""
 
-    def __init__(self, screen=SCREEN, server_options=(), accessible=True, window_manager=True):
+    def __init__(self, screen=SCREEN, accessible=True, window_manager=True, cookie=False):
         super().__init__(accessible)
         self.x11 = None
         self.screen = screen
-        self.server_options = list(server_options)
         self.window_manager = window_manager
+        self.cookie = cookie
 
     def _start_display(self, env):
         env["XDG_SESSION_TYPE"] = "x11"
+        authority = []
+        if self.cookie:
+            cookies = os.path.join(self.directory, "cookies")
+            secret = os.urandom(16).hex()
+            subprocess.run(["xauth", "-q", "-f", cookies, "add", ":0", ".", secret], check=True,
+                           capture_output=True)
+            authority = ["-auth", cookies]
         # -displayfd: the server picks the first free display itself, so sessions run side by
         # side without racing for a number.
         read_end, write_end = os.pipe()
         width, height = self.screen
         self._helper(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
-                      *self.server_options], env, (write_end,))
+                      f"{width}x{height}x24", "-nolisten", "tcp", "-noreset", *authority], env,
+                     (write_end,))
         os.close(write_end)
         self.display = ":" + _read_line(read_end, 30, "display from Xvfb")
         env["DISPLAY"] = self.display
+        if self.cookie:
+            # The server takes any cookie of its file; clients look for their display's.
+            subprocess.run(["xauth", "-q", "-f", cookies, "add", self.display, ".", secret],
+                           check=True, capture_output=True)
+            env["XAUTHORITY"] = cookies
 
     def _start_desktop(self, env):
-        self.x11 = _X11(self.display)
+        self.x11 = _X11(self.display, env.get("XAUTHORITY") if self.cookie else None)
         if not self.window_manager:
             return
         self._helper(["openbox", "--sm-disable"], env)
@@ -703,3 +728,17 @@ class WaylandSession(_Session):
                     return False
         poll("Wayland compositor", listening, 30)
         env["WAYLAND_DISPLAY"] = self.SOCKET
+
+
+def main(argv):
+    """desktop_session.py -- COMMAND [ARGUMENT...]: runs COMMAND on a private X desktop with a
+    window manager, and exits with its exit code."""
+    if len(argv) < 2 or argv[0] != "--":
+        sys.stderr.write(main.__doc__ + "\n")
+        return 2
+    with DesktopSession(accessible=False) as session:
+        return subprocess.run(argv[1:], env=session.env).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

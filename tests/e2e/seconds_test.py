@@ -12,15 +12,11 @@ import os
 import subprocess
 import sys
 import time
-import unittest
 
 sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from desktop_session import (RUNNING_LINE, SKIPPED, TIME_SHIFT, DesktopSession,  # noqa: E402
-                             poll, running_seconds)
-
-PROGRAM = None  # set from the command line
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import RUNNING_LINE, SKIPPED, TIME_SHIFT, poll, running_seconds  # noqa: E402
+from e2e_case import SessionTest, main  # noqa: E402
 
 WINDOWS = 10
 READ_EVERY = 0.08
@@ -35,11 +31,7 @@ def boot_minus_monotonic():
     return time.clock_gettime_ns(time.CLOCK_BOOTTIME) - time.clock_gettime_ns(time.CLOCK_MONOTONIC)
 
 
-class EverySecondTest(unittest.TestCase):
-
-    def setUp(self):
-        self.session = DesktopSession().__enter__()
-        self.addCleanup(self.session.close)
+class EverySecondTest(SessionTest):
 
     def shift_for(self, ahead):
         """The boot-time offset that puts the windows' boot-time clock `ahead` ns ahead of their
@@ -59,8 +51,9 @@ class EverySecondTest(unittest.TestCase):
                 if wait < 2_000_000 or wait > NS - 2_000_000:
                     break
                 time.sleep((wait - 1_000_000) / NS)
-            argv = [PROGRAM] if shift is None else [sys.executable, TIME_SHIFT, str(shift), PROGRAM]
-            programs.append(self.session.launch(argv))
+            program = self.parameters.program
+            argv = [program] if shift is None else [sys.executable, TIME_SHIFT, str(shift), program]
+            programs.append(self.launch(argv))
         return programs
 
     def running_label(self, program):
@@ -83,7 +76,6 @@ class EverySecondTest(unittest.TestCase):
                 self.skipTest("no time namespaces here")
         offset = shift or 0
         programs = self.launch_at_ten_moments(shift)
-        self.addCleanup(lambda: [program.kill() for program in programs])
         labels = [self.running_label(program) for program in programs]
 
         readings = [[] for _ in programs]
@@ -122,9 +114,4 @@ class EverySecondTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    result = unittest.main(exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    # CTest shows a test that could not run as skipped, not as passed.
-    sys.exit(SKIPPED if result.skipped and len(result.skipped) == result.testsRun else 0)
+    main("program")

@@ -11,97 +11,52 @@ PLAIN_PROGRAM is the same program built without sanitizers (the same file where 
 none): AddressSanitizer itself cannot start under an address-space limit.
 """
 
-import contextlib
 import os
-import select
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import DesktopSession, poll  # noqa: E402
+from desktop_session import poll  # noqa: E402
+from e2e_case import SessionTest, main  # noqa: E402
 
-PROGRAM = None  # set from the command line
-PLAIN_PROGRAM = None
-
-START_TIMEOUT = 60
-EXIT_TIMEOUT = 30
 KiB = 1024
 MiB = 1024 * KiB
-
-
-def programs():
-    """(what, path) of each distinct build under test."""
-    both = [("program", PROGRAM), ("program without sanitizers", PLAIN_PROGRAM)]
-    return both[:1] if PROGRAM == PLAIN_PROGRAM else both
 
 
 def lines_of(text):
     return [line for line in text.splitlines() if line.strip()]
 
 
-@contextlib.contextmanager
-def x_server_with_a_cookie():
-    """A bare X server that lets in only clients with its cookie; its display."""
-    with tempfile.TemporaryDirectory(prefix="velmorin-auth-") as directory:
-        cookies = os.path.join(directory, "cookies")
-        subprocess.run(["xauth", "-q", "-f", cookies, "add", ":0", ".", os.urandom(16).hex()],
-                       check=True, capture_output=True)
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-auth", cookies,
-                                   "-nolisten", "tcp"], pass_fds=(write_end,),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        try:
-            number = b""
-            while not number.endswith(b"\n"):
-                if not select.select([read_end], [], [], 30)[0]:
-                    raise AssertionError("no display from Xvfb")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise AssertionError("Xvfb ended at once")
-                number += chunk
-            yield ":" + number.decode().strip()
-        finally:
-            os.close(read_end)
-            server.kill()
-            server.wait()
+class SurroundingsTest(SessionTest):
 
-
-class SessionTest(unittest.TestCase):
-
-    def setUp(self):
-        self.session = DesktopSession().__enter__()
-        self.addCleanup(self.session.close)
-
-    def launch(self, argv, env=None):
-        program = self.session.launch(argv, env)
-        self.addCleanup(program.kill)
-        return program
+    def programs(self):
+        """(what, path) of each distinct build under test."""
+        plain = self.parameters.plain_program
+        both = [("program", self.parameters.program), ("program without sanitizers", plain)]
+        return both[:1] if self.parameters.program == plain else both
 
     def assert_works_and_closes(self, program):
         """Both lines readable, a tick, and Chiudi ends it with 0."""
-        program.wait_window(START_TIMEOUT)
-        start, running = program.wait_lines(START_TIMEOUT)
+        program.wait_window(self.START_TIMEOUT)
+        start, running = program.wait_lines(self.START_TIMEOUT)
         poll("a tick", lambda: (program.lines() or (None, running))[1] != running, 3)
         program.press_button()
-        self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
+        self.assert_ends_cleanly(program)
 
-    def run_to_end(self, argv, env=None):
+    def run_to_end(self, argv, env=None, session=None):
         """Runs argv on the session's display to its end; it must end by itself."""
-        merged = {**self.session.env, **(env or {})}
+        merged = {**(session or self.session).env, **(env or {})}
         result = subprocess.run(argv, env={k: v for k, v in merged.items() if v is not None},
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                timeout=EXIT_TIMEOUT)
+                                timeout=self.EXIT_TIMEOUT)
         self.assertEqual(result.stdout, "")
         return result
 
 
-class LimitsTest(SessionTest):
+class LimitsTest(SurroundingsTest):
     """Descriptors, address space and stack below what a window needs: with 8 or 9 descriptors
     the window used to stay black and never end, with 5 it dumped core, with 100 MiB of address
     space it showed nothing and never ended, with a 64 KiB stack it dumped core."""
@@ -113,10 +68,10 @@ class LimitsTest(SessionTest):
     RAISED_HARD = {"nofile": "4096", "stack": "unlimited", "as": "unlimited"}
 
     def cases(self):
-        for what, program in programs():
+        for what, program in self.programs():
             for resource, limit, named in self.CASES:
                 # AddressSanitizer reserves terabytes before main.
-                if resource == "as" and program != PLAIN_PROGRAM:
+                if resource == "as" and program != self.parameters.plain_program:
                     continue
                 yield f"{what}, {resource} {limit}", program, resource, limit, named
 
@@ -139,7 +94,7 @@ class LimitsTest(SessionTest):
                                  r"needs \d+( [KM]iB)?, the hard limit allows \d+")
 
 
-class ScaleSettingsTest(SessionTest):
+class ScaleSettingsTest(SurroundingsTest):
     """Qt's scale settings with values it cannot use (a negative factor used to dump core): each
     ignored with one warning line, the window as without it."""
 
@@ -150,7 +105,7 @@ class ScaleSettingsTest(SessionTest):
              ("QT_SCALE_FACTOR", "1", False), ("QT_SCREEN_SCALE_FACTORS", "screen=1;", False)]
 
     def test_unusable_scale_settings_are_ignored_with_one_warning_line(self):
-        for what, program in programs():
+        for what, program in self.programs():
             for name, value, unusable in self.CASES:
                 with self.subTest(f"{what}, {name}={value}"):
                     launched = self.launch([program], {name: value})
@@ -159,38 +114,38 @@ class ScaleSettingsTest(SessionTest):
                     self.assertEqual(lines_of(launched.stderr()), [warning] if unusable else [])
 
 
-class OthersTest(SessionTest):
+class OthersTest(SurroundingsTest):
     """What other clients do to the program's window and connection."""
 
     def test_its_window_destroyed_by_another_client_ends_the_program_with_0(self):
-        program = self.launch([PROGRAM])
-        window = program.wait_window(START_TIMEOUT)
-        program.wait_lines(START_TIMEOUT)
+        program = self.launch()
+        window = program.wait_window(self.START_TIMEOUT)
+        program.wait_lines(self.START_TIMEOUT)
         self.session.run(["xdotool", "windowclose", str(window.xid)])
-        self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
+        self.assertEqual(program.wait(self.EXIT_TIMEOUT), 0, program.stderr())
         self.assertEqual(lines_of(program.stderr()), [])
 
     def test_a_connection_cut_by_another_client_is_named_in_one_line(self):
-        program = self.launch([PROGRAM])
-        window = program.wait_window(START_TIMEOUT)
-        program.wait_lines(START_TIMEOUT)
+        program = self.launch()
+        window = program.wait_window(self.START_TIMEOUT)
+        program.wait_lines(self.START_TIMEOUT)
         self.session.run(["xkill", "-id", str(window.xid)])
-        self.assertEqual(program.wait(EXIT_TIMEOUT), 1, program.stderr())
+        self.assertEqual(program.wait(self.EXIT_TIMEOUT), 1, program.stderr())
         self.assertEqual(lines_of(program.stderr()), [
             f'velmorin: lost the connection to the X server of display "{self.session.display}"'])
 
     def test_the_x_server_gone_is_named_in_one_line(self):
-        program = self.launch([PROGRAM])
-        program.wait_window(START_TIMEOUT)
-        program.wait_lines(START_TIMEOUT)
+        program = self.launch()
+        program.wait_window(self.START_TIMEOUT)
+        program.wait_lines(self.START_TIMEOUT)
         display = self.session.display
         self.session.kill_server()
-        self.assertEqual(program.wait(EXIT_TIMEOUT), 1, program.stderr())
+        self.assertEqual(program.wait(self.EXIT_TIMEOUT), 1, program.stderr())
         self.assertEqual(lines_of(program.stderr()), [
             f'velmorin: lost the connection to the X server of display "{display}"'])
 
 
-class StartTest(SessionTest):
+class StartTest(SurroundingsTest):
     """Where Qt cannot start: the program's one line names the cause instead of Qt's lines and
     the X library's."""
 
@@ -210,20 +165,20 @@ class StartTest(SessionTest):
                 self.assert_named_in_one_line(env, line)
 
     def test_an_x_server_refusing_the_connection_is_named_with_its_reason(self):
-        with x_server_with_a_cookie() as display:
+        with self.new_session(cookie=True, window_manager=False, accessible=False) as locked:
             self.assert_named_in_one_line(
-                {"DISPLAY": display, "XAUTHORITY": os.devnull},
-                f"cannot show the window: the X server of display \"{display}\" refused the "
-                "connection: Authorization required")
+                {"XAUTHORITY": os.devnull},
+                f"cannot show the window: the X server of display \"{locked.display}\" refused "
+                "the connection: Authorization required", locked)
 
-    def assert_named_in_one_line(self, env, line):
-        result = self.run_to_end([PROGRAM], env)
+    def assert_named_in_one_line(self, env, line, session=None):
+        result = self.run_to_end([self.parameters.program], env, session)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(len(lines_of(result.stderr)), 1, result.stderr)
         self.assertTrue(result.stderr.startswith("velmorin: " + line), result.stderr)
 
 
-class SmallScreenTest(unittest.TestCase):
+class SmallScreenTest(SurroundingsTest):
     """Centred, the frame's top-left corner never lies above or left of the screen, also where
     the screen is smaller than the window and where the window manager answers the request for
     its frame late (held up for 3 s: the window used to map with its title bar above the top
@@ -234,22 +189,24 @@ class SmallScreenTest(unittest.TestCase):
              ((1280, 1024), False, {"QT_SCALE_FACTOR": "2"}),
              ((300, 80), False, {"QT_SCALE_FACTOR": "2"})]
 
+    session_per_test = False  # one for each case
+
     def test_the_frame_is_centred_and_never_above_or_left_of_the_screen(self):
         for screen, late, env in self.CASES:
             with self.subTest(screen=screen, late=late, env=env), \
-                    DesktopSession(screen=screen, accessible=False) as session:
+                    self.new_session(screen=screen, accessible=False) as session:
                 if late:
                     # Held up only once it has framed a first window: stopped while it starts,
                     # openbox never manages anything.
-                    first = session.launch([PROGRAM], env)
-                    first.wait_window(START_TIMEOUT)
+                    first = self.launch(env=env, session=session)
+                    first.wait_window(self.START_TIMEOUT)
                     first.kill()
                     session.signal_window_manager(signal.SIGSTOP)
-                program = session.launch([PROGRAM], env)
+                program = self.launch(env=env, session=session)
                 if late:
                     time.sleep(3)
                     session.signal_window_manager(signal.SIGCONT)
-                window = program.wait_window(START_TIMEOUT)
+                window = program.wait_window(self.START_TIMEOUT)
                 # Where it settles: the same place twice, half a second apart.
                 seen = []
                 def settled():
@@ -266,6 +223,4 @@ class SmallScreenTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    PLAIN_PROGRAM = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    main("program", "plain_program")

@@ -3,8 +3,7 @@
 
     window_test.py PROGRAM [TEST...]
 
-with TEST as unittest names them (WindowTest.test_two_instances_run_side_by_side); without any,
-each test runs in a process of its own, since a process holds one desktop session.
+with TEST as unittest names them (WindowTest.test_two_instances_run_side_by_side).
 """
 
 import os
@@ -12,19 +11,13 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (CAPTION, INNER_SIZE, RUNNING_LINE, SCREEN, START_LINE,  # noqa: E402
-                             TIME_SHIFT, DesktopSession, Timeout, next_lines, numbers, poll,
-                             running_seconds, start_instant_candidates, system_uptime)
-
-PROGRAM = None  # set from the command line
-
-# Generous: the program under test is a sanitizer build, and ctest runs tests side by side.
-START_TIMEOUT = 60
-EXIT_TIMEOUT = 30
+from desktop_session import (CAPTION, INNER_SIZE, RUNNING_LINE, SCREEN,  # noqa: E402
+                             TIME_SHIFT, Timeout, next_lines, poll, running_seconds,
+                             system_uptime)
+from e2e_case import SessionTest, main  # noqa: E402
 
 
 def png_pixels(path):
@@ -76,41 +69,19 @@ def ink_span(session, box, path):
     return columns[0], columns[-1], max(gaps, default=0)
 
 
-class WindowTest(unittest.TestCase):
-
-    def setUp(self):
-        self.session = DesktopSession().__enter__()
-        self.addCleanup(self.session.close)
-
-    def launch(self):
-        program = self.session.launch([PROGRAM])
-        self.addCleanup(lambda: self.report(program))
-        return program
-
-    def report(self, program):
-        # Only a failing test gets this far with the program still running or with output.
-        if program.running() or program.stderr().strip():
-            sys.stderr.write(f"--- standard error of {PROGRAM}\n{program.stderr()}\n"
-                             f"{self.session.logs()}\n")
-
-    def assert_ends_cleanly(self, program):
-        self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
-
-    def assert_start_instant(self, start, uptime):
-        match = START_LINE.match(start)
-        written = (numbers(match["date"]), numbers(match["time"]))
-        self.assertIn(written, start_instant_candidates(uptime), start)
+class WindowTest(SessionTest):
 
     def test_window_shows_the_uptime_and_closes_from_its_button(self):
         program = self.launch()
-        window = program.wait_window(START_TIMEOUT)
+        window = program.wait_window(self.START_TIMEOUT)
         self.assertEqual(window.title(), CAPTION)
         # The window carries the clock icon that the desktop entry names in every size of the
         # theme that a window is drawn at (up to 64 px), each the same as the installed picture;
         # the larger ones stay the theme's.
         icons = {(width, height): (width, height, pixels)
                  for width, height, pixels in window.icons()}
-        themes = os.path.join(os.path.dirname(PROGRAM), "..", "share", "icons", "hicolor")
+        themes = os.path.join(os.path.dirname(self.parameters.program), "..", "share", "icons",
+                              "hicolor")
         theme_sizes = sorted(int(d.split("x")[0]) for d in os.listdir(themes) if d != "scalable")
         sizes = [size for size in theme_sizes if size <= 64]
         self.assertGreater(len(theme_sizes), len(sizes), theme_sizes)
@@ -125,14 +96,9 @@ class WindowTest(unittest.TestCase):
         self.assertLessEqual(abs(left - (SCREEN[0] - width) // 2), 1, window.outer_rect())
         self.assertLessEqual(abs(top - (SCREEN[1] - height) // 2), 1, window.outer_rect())
 
-        start, running = program.wait_lines(START_TIMEOUT)
-        uptime = system_uptime()
+        start, running = program.wait_lines(self.START_TIMEOUT)
+        self.assert_lines_current(start, running, system_uptime())
         seconds = running_seconds(running)
-        # The line is at most a tick old, and both read the same boot-time clock.
-        self.assertGreaterEqual(uptime - seconds, -1, (running, uptime))
-        self.assertLessEqual(uptime - seconds, 2.5, (running, uptime))
-
-        self.assert_start_instant(start, uptime)
 
         # Moves on within two seconds; the start instant line stays as it was.
         later, waited = next_lines(program, running, 2)
@@ -164,11 +130,10 @@ class WindowTest(unittest.TestCase):
     def test_a_line_that_gains_a_digit_is_drawn_whole(self):
         # The program's clocks reach second 10 of a minute a few seconds after it starts; it
         # gains a digit there each minute, so a late start only waits for the next one.
-        program = self.session.launch([sys.executable, TIME_SHIFT, "--or-as-is",
-                                       "--before-new-digit", "5", PROGRAM])
-        self.addCleanup(lambda: self.report(program))
-        program.wait_window(START_TIMEOUT)
-        program.wait_lines(START_TIMEOUT)
+        program = self.launch([sys.executable, TIME_SHIFT, "--or-as-is", "--before-new-digit",
+                               "5", self.parameters.program])
+        program.wait_window(self.START_TIMEOUT)
+        program.wait_lines(self.START_TIMEOUT)
         Atspi = self.session.atspi.Atspi
         label = [node for role, name, node in program.accessible_nodes()
                  if role == Atspi.Role.LABEL and RUNNING_LINE.match(name)][0]
@@ -226,19 +191,19 @@ class WindowTest(unittest.TestCase):
         for way, close in ways.items():
             with self.subTest(way):
                 program = self.launch()
-                window = program.wait_window(START_TIMEOUT)
-                program.wait_lines(START_TIMEOUT)
+                window = program.wait_window(self.START_TIMEOUT)
+                program.wait_lines(self.START_TIMEOUT)
                 close(program, window)
                 self.assert_ends_cleanly(program)
 
     def test_two_instances_run_side_by_side(self):
         first, second = self.launch(), self.launch()
-        windows = [first.wait_window(START_TIMEOUT), second.wait_window(START_TIMEOUT)]
+        windows = [first.wait_window(self.START_TIMEOUT), second.wait_window(self.START_TIMEOUT)]
         self.assertNotEqual(windows[0].xid, windows[1].xid)
-        first_lines = first.wait_lines(START_TIMEOUT)
-        second_lines = second.wait_lines(START_TIMEOUT)
+        first_lines = first.wait_lines(self.START_TIMEOUT)
+        second_lines = second.wait_lines(self.START_TIMEOUT)
         for lines in first_lines, second_lines:
-            self.assert_start_instant(lines[0], system_uptime())
+            self.assert_lines_current(*lines, system_uptime())
 
         first.press_button()
         self.assert_ends_cleanly(first)
@@ -249,52 +214,26 @@ class WindowTest(unittest.TestCase):
         self.assert_ends_cleanly(second)
 
 
-class NoWindowManagerTest(unittest.TestCase):
+class NoWindowManagerTest(SessionTest):
+
+    session_options = {"window_manager": False}
 
     def test_alt_space_leaves_the_program_running(self):
         # No window manager takes Alt+Space for a window menu here: it reaches the button, which
         # must not take it for a press. Space then does, so the keys do reach it.
-        with DesktopSession(window_manager=False) as session:
-            program = session.launch([PROGRAM])
-            running = program.wait_lines(START_TIMEOUT)[1]
-            # The window opens centred, under the pointer, which has the keyboard without a
-            # window manager.
-            session.key("alt+space")
-            try:
-                next_lines(program, running, 3)
-            except Timeout:
-                self.fail(f"Alt+Space: no new line, exit code {program.process.poll()}\n"
-                          f"{program.stderr()}")
-            session.key("space")
-            self.assertEqual(program.wait(EXIT_TIMEOUT), 0, program.stderr())
-
-
-class NoDisplayTest(unittest.TestCase):
-
-    def test_without_a_display_says_so_and_exits_1(self):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True,
-                                timeout=EXIT_TIMEOUT)
-        lines = [line for line in result.stderr.splitlines() if line.strip()]
-        self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(len(lines), 1, result.stderr)
-        self.assertIn("display", lines[0].lower())
-        self.assertEqual(result.stdout, "")
-
-
-def run_each_in_own_process():
-    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
-    names = [test.id().removeprefix("__main__.") for group in suite for test in group]
-    failed = [name for name in names
-              if subprocess.run([sys.executable, __file__, PROGRAM, name]).returncode != 0]
-    print(f"{len(names) - len(failed)} of {len(names)} passed" +
-          "".join(f"\nfailed: {name}" for name in failed))
-    return 1 if failed else 0
+        program = self.launch()
+        running = program.wait_lines(self.START_TIMEOUT)[1]
+        # The window opens centred, under the pointer, which has the keyboard without a window
+        # manager.
+        self.session.key("alt+space")
+        try:
+            next_lines(program, running, 3)
+        except Timeout:
+            self.fail(f"Alt+Space: no new line, exit code {program.process.poll()}\n"
+                      f"{program.stderr()}")
+        self.session.key("space")
+        self.assert_ends_cleanly(program)
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    if len(sys.argv) == 1:
-        sys.exit(run_each_in_own_process())
-    unittest.main()
+    main("program")

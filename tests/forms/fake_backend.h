@@ -201,15 +201,19 @@ inline void FakeControl::Focus() { window_.focused = this; }
 // A one-shot timer: it ticks when a test says so, and is then no longer armed.
 class FakeTimer : public TimerPeer {
  public:
-  FakeTimer(TimerEvents& events, bool refuse_arming, std::vector<FakeTimer*>& registry)
-      : refuse(refuse_arming), events_(events), registry_(registry) {
+  FakeTimer(TimerEvents& events, bool refuse_arming, const std::uint64_t& uptime_ms,
+            std::vector<FakeTimer*>& registry)
+      : refuse(refuse_arming), events_(events), uptime_ms_(uptime_ms), registry_(registry) {
     registry_.push_back(this);
   }
   ~FakeTimer() override { std::erase(registry_, this); }
 
   bool Start(unsigned wait_ms) override {
     armed = !refuse;
-    if (armed) waits.push_back(wait_ms);
+    if (armed) {
+      waits.push_back(wait_ms);
+      due = uptime_ms_ + wait_ms;
+    }
     return armed;
   }
   void Stop() override { armed = false; }
@@ -222,11 +226,13 @@ class FakeTimer : public TimerPeer {
   // Whether the system refuses to arm it (a test may change it at any time).
   bool refuse;
   bool armed = false;
-  // Every wait it was armed for, in order.
+  // Every wait it was armed for, in order, and when by the uptime clock it is due.
   std::vector<unsigned> waits;
+  std::uint64_t due = 0;
 
  private:
   TimerEvents& events_;
+  const std::uint64_t& uptime_ms_;
   std::vector<FakeTimer*>& registry_;
 };
 
@@ -244,7 +250,7 @@ class FakeBackend : public Backend {
     return window;
   }
   std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override {
-    return std::make_unique<FakeTimer>(events, refuse_timers, timers);
+    return std::make_unique<FakeTimer>(events, refuse_timers, uptime_ms, timers);
   }
   int PixelsPerInch() const override { return pixels_per_inch; }
   int LineHeight(const TFont& font) const override { return line_height(font); }

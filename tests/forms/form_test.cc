@@ -6,8 +6,8 @@
 
 #include "tests/forms/test_form.h"
 
-// The form: reading its description, showing and placing it, closing it, its keys, and its
-// controls' sizes and scroll bars, on the fake backend.
+// The form's own rules, on the fake backend: reading its description, showing and placing it, its
+// focus, and its controls' texts and scroll bars. What every backend does is the contract's.
 namespace velmorin::forms {
 namespace {
 
@@ -104,88 +104,12 @@ TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
   EXPECT_EQ(Window().place, framed);
 }
 
-TEST(ClosingTest, ClosingTheMainFormEndsTheLoopByEveryWay) {
-  struct Way {
-    const char* what;
-    std::function<void(fake::FakeWindow&)> close;
-  };
-  for (const Way& way : {
-           Way{"click", [](fake::FakeWindow& w) { w.Control(1)->Click(); }},
-           Way{"close box", [](fake::FakeWindow& w) { w.RequestClose(); }},
-           Way{"destroyed by another program",
-               [](fake::FakeWindow& w) { w.DestroyByAnotherProgram(); }},
-       }) {
-    TTestForm* form = nullptr;
-    FakeBackend backend;
-    TApplication app{backend};
-    app.CreateForm(form, TestDescription());
-    backend.Post([&] { way.close(backend.Window()); });
-    backend.Post([&] { ADD_FAILURE() << way.what << ": the loop went on"; });
-    app.Run();
-    EXPECT_TRUE(backend.quit) << way.what;
-    EXPECT_TRUE(app.Terminated()) << way.what;
-  }
-}
-
-// The button has the focus: plain Enter, and Space without Alt, press it, which ends the program;
-// no other key does. Alt+Space is the system's key for the window's menu.
-TEST(KeysTest, OnlyPlainEnterAndSpaceWithoutAltPressTheButton) {
-  struct Case {
-    const char* what;
-    Key key;
-    Modifiers modifiers;
-    bool presses;
-  };
-  for (const Case& c : {
-           Case{"Enter", Key::Enter, {}, true},
-           Case{"Space", Key::Space, {}, true},
-           Case{"Shift+Space", Key::Space, {.shift = true}, true},
-           Case{"Ctrl+Space", Key::Space, {.control = true}, true},
-           Case{"Shift+Enter", Key::Enter, {.shift = true}, false},
-           Case{"Ctrl+Enter", Key::Enter, {.control = true}, false},
-           Case{"Alt+Enter", Key::Enter, {.alt = true}, false},
-           Case{"Alt+Space", Key::Space, {.alt = true}, false},
-           Case{"Shift+Alt+Space", Key::Space, {.shift = true, .alt = true}, false},
-           Case{"another key", Key::Other, {}, false},
-       }) {
-    TTestForm* form = nullptr;
-    FakeBackend backend;
-    TApplication app{backend};
-    app.CreateForm(form, TestDescription());
-    bool went_on = false;
-    backend.Post(
-        [&] { EXPECT_EQ(backend.Window().Control(1)->Key(c.key, c.modifiers), c.presses); });
-    backend.Post([&] { went_on = true; });
-    app.Run();
-    EXPECT_EQ(app.Terminated(), c.presses) << c.what;
-    EXPECT_EQ(went_on, !c.presses) << c.what;
-  }
-}
-
 TEST_F(FormTest, ActivationGivesTheFocusToTheButton) {
   Create();
   app.Run();
   Window().focused = nullptr;
   Window().Activate();
   EXPECT_EQ(Window().focused, &ButtonPeer());
-}
-
-TEST_F(FormTest, LabelsSizeThemselvesToTheirTextAndTheWindowKeepsItsSize) {
-  Create();
-  const Size inner = Window().inner;
-  EXPECT_EQ(LabelPeer().bounds, (Rect{16, 8, 6 * 8, 18}));  // "Label1", 8 px a character
-  form->TopLabel->SetCaption(std::string(40, 'x'));
-  EXPECT_EQ(LabelPeer().bounds, (Rect{16, 8, 320, 18}));
-  EXPECT_FALSE(Window().horizontal.visible);
-  form->TopLabel->SetCaption(std::string(46, 'x'));  // right edge 384, past 377
-  EXPECT_EQ(LabelPeer().bounds.width, 368);
-  EXPECT_TRUE(Window().horizontal.visible);
-  EXPECT_EQ(Window().horizontal.range, 384);
-  form->TopLabel->SetCaption("short");
-  EXPECT_EQ(LabelPeer().bounds, (Rect{16, 8, 40, 18}));
-  EXPECT_FALSE(Window().horizontal.visible);
-  EXPECT_EQ(Window().inner, inner);
-  EXPECT_EQ(ButtonPeer().bounds, (Rect{264, 56, 75, 25}));
 }
 
 // A native label may draw a new text at once, in the box it has at that moment: the box must

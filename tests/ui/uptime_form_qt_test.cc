@@ -5,7 +5,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -194,112 +193,6 @@ TEST_F(UptimeFormQtTest, ATickReplacesOnlyTheRunningTimeLine) {
     EXPECT_EQ(UptimeLabel()->text(), kRunningLine);
     EXPECT_EQ(StartLabel()->text(), start);
   });
-}
-
-TEST_F(UptimeFormQtTest, LabelsFollowTheirTextTheWindowKeepsItsSizeAndScrolls) {
-  RunWith([&] {
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
-    const QSize size = window_->size();
-    const int narrow = StartLabel()->width();
-    UptimeForm->StartLabel->SetCaption(std::string(80, 'M'));
-    EXPECT_GT(StartLabel()->width(), size.width());
-    EXPECT_TRUE(Shows(Qt::Horizontal));
-    UptimeForm->StartLabel->SetCaption("x");
-    EXPECT_LT(StartLabel()->width(), narrow);
-    EXPECT_FALSE(Shows(Qt::Horizontal));
-    EXPECT_EQ(window_->size(), size);
-    EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
-
-    // Made smaller than its controls (right edge 339, bottom 81), the window scrolls them.
-    window_->resize(300, 60);
-    ASSERT_TRUE(Eventually([&] { return Shows(Qt::Horizontal) && Shows(Qt::Vertical); }));
-    QScrollBar* horizontal = Bar(Qt::Horizontal);
-    horizontal->setValue(horizontal->maximum());
-    EXPECT_EQ(button_->geometry().right() + 1, button_->parentWidget()->width());
-    window_->resize(kInnerSize);
-    EXPECT_TRUE(Eventually([&] { return !Shows(Qt::Horizontal) && !Shows(Qt::Vertical); }));
-    EXPECT_EQ(button_->geometry(), QRect(264, 56, 75, 25));
-  });
-}
-
-TEST(UptimeFormKeysTest, PlainEnterAndSpacePressTheButtonEscapeAndAltSpaceDoNot) {
-  struct Case {
-    const char* what;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    bool closes;
-  };
-  for (const Case& c : {
-           Case{"Return", Qt::Key_Return, Qt::NoModifier, true},
-           Case{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
-           Case{"Space", Qt::Key_Space, Qt::NoModifier, true},
-           Case{"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, true},
-           Case{"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, true},
-           Case{"Alt+Space", Qt::Key_Space, Qt::AltModifier, false},
-           Case{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
-           Case{"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, false},
-           Case{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
-       }) {
-    forms::TApplication app(forms::NativeBackend());
-    const uptime::fixtures::FixedReadings readings;
-    app.CreateForm(UptimeForm, readings);
-    bool closed = false;
-    QTimer::singleShot(0, [&] {
-      QWidget* window = QApplication::topLevelWidgets().first();
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == "Velmorin....") window = widget;
-      }
-      QTest::keyClick(window->focusWidget(), c.key, c.modifiers);
-      closed = app.Terminated();
-      if (!closed) app.Terminate();
-    });
-    app.Run();
-    EXPECT_EQ(closed, c.closes) << c.what;
-  }
-  UptimeForm = nullptr;
-}
-
-// A window whose show handler fails: the box comes first, then the window, and the loop runs on.
-class TFailingForm : public forms::TForm {
- public:
-  explicit TFailingForm(forms::TApplication& owner) : TForm(owner) {
-    static const forms::FormDescription<TFailingForm> kDescription{
-        .name = "FailingForm",
-        .bounds = {0, 0, 385, 118},
-        .caption = "Failing",
-        .font = {"MS Sans Serif", 11, forms::FontStyle::Regular},
-        .position = forms::TPosition::poDesktopCenter,
-        .on_show = VELMORIN_MEMBER(TFailingForm, FormShow),
-    };
-    forms::ReadForm(*this, kDescription);
-  }
-  void FormShow(TObject* /*Sender*/) { throw forms::Exception("Show failed"); }
-};
-
-TEST(FailingFormQtTest, AFailedShowIsBoxedAndTheWindowStillShownAndRunning) {
-  TFailingForm* form = nullptr;
-  forms::TApplication app(forms::NativeBackend());
-  app.SetTitle("Velmorin");
-  app.CreateForm(form);
-  QString caption, text;
-  bool loop_ran = false;
-  // The box's own loop runs this; accepting it lets the start-up go on.
-  QTimer::singleShot(0, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      caption = box->windowTitle();
-      text = box->text();
-      box->close();  // as its close box would
-    }
-    QTimer::singleShot(200, [&] {
-      loop_ran = true;
-      app.Terminate();
-    });
-  });
-  app.Run();
-  EXPECT_EQ(caption, "Velmorin");
-  EXPECT_EQ(text, "Show failed.");
-  EXPECT_TRUE(loop_ran);
-  EXPECT_TRUE(form->Visible());
 }
 
 }  // namespace

@@ -328,65 +328,6 @@ TEST(Window, ShowsScrollBarsWhenMadeSmallerThanItsControls) {
   EXPECT_EQ(ClientBounds(button).left, before.left);
 }
 
-TEST(Window, OpensCentredOnTheVirtualScreen) {
-  Program program;
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
-  RECT outer;
-  GetWindowRect(program.Window(), &outer);
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
-  EXPECT_EQ(outer.left, GetSystemMetrics(SM_XVIRTUALSCREEN) +
-                            (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
-  EXPECT_EQ(outer.top, GetSystemMetrics(SM_YVIRTUALSCREEN) +
-                           (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
-}
-
-TEST(Window, TheButtonHoldsTheFocus) {
-  Program program;
-  ASSERT_TRUE(BringToFront(program.Window()));
-  const HWND button = ControlsOf(program).button;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(program.ThreadId(), &info);
-        return info.hwndFocus == button;
-      },
-      5s));
-}
-
-struct KeyCase {
-  const char* name;
-  WORD key;
-  std::vector<WORD> modifiers;
-  bool closes;
-};
-
-TEST(Window, EnterAndSpacePressTheButtonAndEscapeDoesNothing) {
-  const KeyCase cases[] = {
-      {"Enter", VK_RETURN, {}, true},
-      {"Space", VK_SPACE, {}, true},
-      {"Shift+Space", VK_SPACE, {VK_SHIFT}, true},
-      {"Ctrl+Space", VK_SPACE, {VK_CONTROL}, true},
-      {"Escape", VK_ESCAPE, {}, false},
-      {"Shift+Enter", VK_RETURN, {VK_SHIFT}, false},
-      {"Ctrl+Enter", VK_RETURN, {VK_CONTROL}, false},
-  };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Program program;
-    ASSERT_TRUE(BringToFront(program.Window()));
-    TypeKey(c.key, c.modifiers);
-    const std::optional<DWORD> exit_code = program.WaitForExit(c.closes ? 5s : 1s);
-    if (c.closes) {
-      EXPECT_EQ(exit_code, std::optional<DWORD>{0});
-    } else {
-      EXPECT_FALSE(exit_code.has_value()) << "ended with " << *exit_code;
-      EXPECT_TRUE(IsWindowVisible(program.Window()));
-    }
-  }
-}
-
 // The program's popup menu on screen, or nullptr.
 HWND ShownMenu(const Program& program) {
   struct Search {

@@ -1,0 +1,97 @@
+"""What every end-to-end test of the program has: its parameters, read once from the command line
+ahead of the names of the tests, and a private session of its own (desktop_session.py), started
+for each test with the options its class gives.
+
+    SCRIPT PARAMETER... [TEST...]
+
+Without TEST, each test of SCRIPT runs in a process of its own: a process holds one session with
+AT-SPI. A script whose tests were all skipped exits with SKIPPED, which CTest shows as skipped.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import (SKIPPED, START_LINE, DesktopSession, numbers,  # noqa: E402
+                             running_seconds, start_instant_candidates)
+
+
+class SessionTest(unittest.TestCase):
+    """A test with a session of its own, `session_class` made with `session_options`; without
+    `session_per_test`, the test makes its sessions itself, or needs none."""
+
+    session_class = DesktopSession
+    session_options = {}
+    session_per_test = True
+    # Set by main(): the program under test and whatever else the script takes.
+    parameters = argparse.Namespace()
+
+    # Generous: the program under test is a sanitizer build, and ctest runs tests side by side.
+    START_TIMEOUT = 60
+    EXIT_TIMEOUT = 30
+
+    def setUp(self):
+        if self.session_per_test:
+            self.session = self.new_session().__enter__()
+            self.addCleanup(self.session.close)
+
+    def new_session(self, **options):
+        """A session of the test's class, its options changed by `options`, to be entered."""
+        return self.session_class(**{**self.session_options, **options})
+
+    def launch(self, argv=None, env=None, session=None):
+        """Starts argv (the program under test by default) in the session; a program still
+        running when the test ends, which only a failing test leaves, is reported and killed."""
+        session = session or self.session
+        program = session.launch(argv or [self.parameters.program], env)
+
+        def report():
+            if program.running():
+                sys.stderr.write(f"--- standard error of {program.process.args[0]}\n"
+                                 f"{program.stderr()}\n{session.logs()}\n")
+                program.kill()
+        self.addCleanup(report)
+        return program
+
+    def assert_ends_cleanly(self, program):
+        self.assertEqual(program.wait(self.EXIT_TIMEOUT), 0, program.stderr())
+
+    def assert_lines_current(self, start, running, uptime):
+        """The running-time line is at most a tick old, and both lines read the clock that
+        counts from the system's start: `uptime`, read just now."""
+        seconds = running_seconds(running)
+        self.assertGreaterEqual(uptime - seconds, -1, (running, uptime))
+        self.assertLessEqual(uptime - seconds, 2.5, (running, uptime))
+        match = START_LINE.match(start)
+        self.assertIn((numbers(match["date"]), numbers(match["time"])),
+                      start_instant_candidates(uptime), start)
+
+
+def main(*parameters):
+    """Reads `parameters` (names) from the command line, the program's path first, then runs the
+    calling script's tests."""
+    values = sys.argv[1:1 + len(parameters)]
+    if len(values) < len(parameters):
+        sys.exit(f"usage: {os.path.basename(sys.argv[0])} {' '.join(p.upper() for p in parameters)}"
+                 " [TEST...]")
+    SessionTest.parameters = argparse.Namespace(
+        **{name: os.path.abspath(value) for name, value in zip(parameters, values)})
+    names = sys.argv[1 + len(parameters):]
+    module = sys.modules["__main__"]
+    if not names:
+        suite = unittest.defaultTestLoader.loadTestsFromModule(module)
+        names = [test.id().removeprefix("__main__.") for group in suite for test in group]
+        failed = [name for name in names
+                  if subprocess.run([sys.executable, sys.argv[0], *values, name]).returncode
+                  not in (0, SKIPPED)]
+        print(f"{len(names) - len(failed)} of {len(names)} passed" +
+              "".join(f"\nfailed: {name}" for name in failed))
+        sys.exit(1 if failed else 0)
+    result = unittest.main(module=module, argv=[sys.argv[0], *names], exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.skipped and len(result.skipped) == result.testsRun else 0)
