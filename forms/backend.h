@@ -148,7 +148,7 @@ class WindowEvents {
   // the layer closes it.
   virtual void CloseRequested() = 0;
   // The inner area (inside the frame, scroll bars included) changed size, by the user or the
-  // system; never for the layer's own SetInnerSize.
+  // system; the layer's own SetInnerSize may be reported too.
   virtual void Resized(Size inner) = 0;
   // The user moved a scroll bar to position; the layer clamps it.
   virtual void Scrolled(Orientation orientation, int position) = 0;

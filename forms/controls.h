@@ -16,8 +16,8 @@ class TForm;
 // font, shown through its native peer.
 class TControl : public TComponent {
  public:
-  // Place, size and font in the control's present scale. The control remembers them with that
-  // scale, so that every later scale is worked out from them rather than from its last result.
+  // Place, size and font in the present scale; each later scale is worked out from what was set,
+  // not from the last result.
   const Rect& BoundsRect() const { return bounds_; }
   void SetBounds(const Rect& bounds);
   const std::string& Caption() const { return caption_; }
@@ -46,8 +46,7 @@ class TControl : public TComponent {
   void UseParentFont() { parent_font_ = true; }
 
  private:
-  // Until its form is laid out, a control only keeps what it is given: its font reaches the peer
-  // and its size is fitted when the form is laid out, once everything is known.
+  // Until its form is laid out, a control only keeps what it is given.
   bool FormLaidOut() const;
   std::optional<Size> Fitted() const { return FormLaidOut() ? FittedSize() : std::nullopt; }
   void ApplyBounds(const Rect& bounds);

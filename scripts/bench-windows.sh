@@ -7,11 +7,7 @@
 . "$(dirname "$0")/common.sh"
 . scripts/wine-prefix.sh
 
-if [ "${1:-}" != --on-display ]; then
-  build_preset windows --target bench_win32
-  on_wine_display "$0" --on-display "$@"
-fi
-shift
+on_wine_display build_preset windows --target bench_win32 -- "$@"
 
 prepare_wine_prefix
 build="$PWD/build/windows"

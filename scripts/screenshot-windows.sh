@@ -5,19 +5,14 @@
 . scripts/wine-prefix.sh
 out=${1:-docs/screenshot-windows.png}
 
-if [ "${2:-}" != --on-display ]; then
-  build_preset windows --target velmorin
-  on_wine_display "$0" "$out" --on-display
-fi
+on_wine_display build_preset windows --target velmorin --target velmorin_show_window -- "$@"
 
 prepare_wine_prefix
 mkdir -p "$(dirname "$out")"
-LC_ALL=it_IT.UTF-8 wine build/windows/app/project.exe &
-program=$!
-# Both lines are filled before the first paint; four seconds let Wine bring its desktop up and the
-# running time tick at least once.
-sleep 4
+# Returns once both lines are drawn, the running time after a tick, and leaves the window open;
+# Wine's server ends it with the script.
+VELMORIN_PROGRAM="$PWD/build/windows/app/project.exe" LC_ALL=it_IT.UTF-8 \
+  wine build/windows/tests/win32/velmorin_show_window.exe
 # Wine's desktop is one plain colour around the window: trimming it leaves the window.
 import -window root png:- | convert png:- -trim +repage "$out"
-kill "$program" 2>/dev/null || true
 echo "wrote $out"

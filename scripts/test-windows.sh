@@ -4,11 +4,11 @@
 . "$(dirname "$0")/common.sh"
 . scripts/wine-prefix.sh
 
-if [ "${1:-}" != --on-display ]; then
+build() {
   echo "== Windows: configure and build (mingw-w64)"
   build_preset windows
-  on_wine_display "$0" --on-display
-fi
+}
+on_wine_display build -- "$@"
 
 prepare_wine_prefix
 echo "== Windows: tests under Wine"

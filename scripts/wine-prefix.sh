@@ -7,8 +7,20 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's desktop window and the virtual X screen it lives on have the same size.
 wine_desktop_size=1280x1024
 
-# Runs a command, normally the calling script again, on a virtual X display that fits the desktop.
-on_wine_display() { exec xvfb-run -a -s "-screen 0 ${wine_desktop_size}x24" "$@"; }
+# on_wine_display BUILD_COMMAND... -- "$@": the first time, runs the build and then the calling
+# script again, with the same arguments, on a virtual X display that fits Wine's desktop; there,
+# it returns at once.
+on_wine_display() {
+  [ "${VELMORIN_ON_WINE_DISPLAY:-}" = 1 ] && return
+  local build=()
+  while [ "$1" != -- ]; do
+    build+=("$1")
+    shift
+  done
+  shift
+  "${build[@]}"
+  VELMORIN_ON_WINE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 ${wine_desktop_size}x24" "$0" "$@"
+}
 
 prepare_wine_prefix() {
   wineserver -k 2>/dev/null || true

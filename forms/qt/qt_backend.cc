@@ -1,9 +1,5 @@
-// The form layer's backend on Qt 6 Widgets (X11 and Wayland alike, through Qt).
-//
-// Qt only draws and delivers events here: every rule about layout, scaling, scrolling, keys,
-// showing and errors lives in the shared layer. Coordinates are Qt's device-independent pixels,
-// so Qt's own high-density scaling applies underneath the layer's text-height rule. Qt must never
-// see a C++ exception: the layer's event sinks catch everything themselves.
+// The Qt 6 Widgets backend, on X11 and Wayland alike. In Qt's device-independent pixels, Qt's own
+// high-density scaling works underneath the layer's line-height rule.
 #include "forms/qt/qt_backend.h"
 
 #include <QFontMetrics>

@@ -1,8 +1,7 @@
-// The window manager frames a window only when it maps it, so until then Qt knows no frame.
-// Centring with the frame from the first frame drawn needs its size beforehand: a manager that
-// offers _NET_REQUEST_FRAME_EXTENTS gives it on request, by setting _NET_FRAME_EXTENTS on the
-// still unmapped window. Its answer comes as an event like any other: nothing here waits for the
-// manager. The property is in the screen's pixels; the layer's are Qt's device-independent ones.
+// The window manager frames a window only when it maps it, so until then Qt knows no frame. A
+// manager that offers _NET_REQUEST_FRAME_EXTENTS tells it beforehand, by setting
+// _NET_FRAME_EXTENTS on the unmapped window, in the screen's pixels; the answer comes as an
+// event like any other.
 #include "forms/qt/x11.h"
 
 #include <xcb/xcb.h>

@@ -1,13 +1,5 @@
-// The Win32 backend of the form layer.
-//
-// What Windows asks for, and where this backend answers it:
-// - win32_window: every window needs a registered class and a window procedure;
-// - win32_controls: the labels and the button are native child controls;
-// - win32_application: the task-bar entry belongs to an application window owning the forms;
-// - win32_timers: timers post to a message-only window;
-// - win32_fonts: fonts are made once and measured on the screen;
-// - here: the loop, the boxes, the screen as a whole.
-// Windows speaks UTF-16; the layer speaks UTF-8. Conversion happens at each call.
+// The Win32 backend: the loop, the boxes and the screen as a whole. Windows speaks UTF-16 and the
+// layer UTF-8; the text is converted at each call.
 #include "forms/win32/win32_backend.h"
 
 #include "forms/win32/win32_window.h"

@@ -16,8 +16,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (SKIPPED, START_LINE, DesktopSession, numbers,  # noqa: E402
-                             running_seconds, start_instant_candidates)
+from desktop_session import (SKIPPED, START_LINE, DesktopSession, next_lines,  # noqa: E402
+                             numbers, running_seconds, start_instant_candidates)
 
 
 class SessionTest(unittest.TestCase):
@@ -69,6 +69,15 @@ class SessionTest(unittest.TestCase):
         match = START_LINE.match(start)
         self.assertIn((numbers(match["date"]), numbers(match["time"])),
                       start_instant_candidates(uptime), start)
+
+    def assert_moves_on(self, program, start, running):
+        """A tick within two seconds: the running time one or two seconds on, the start instant
+        line as it was."""
+        later, waited = next_lines(program, running, 2)
+        self.assertLess(waited, 2)
+        self.assertEqual(later[0], start)
+        self.assertIn(running_seconds(later[1]) - running_seconds(running), (1, 2),
+                      (running, later[1]))
 
 
 def main(*parameters):

@@ -16,8 +16,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (WaylandSession, next_lines, running_seconds,  # noqa: E402
-                             system_uptime)
+from desktop_session import WaylandSession, system_uptime  # noqa: E402
 from e2e_case import SessionTest, main  # noqa: E402
 
 
@@ -50,16 +49,11 @@ class WaylandTest(SessionTest):
         program = self.launch()
         start, running = program.wait_lines(self.START_TIMEOUT)
         self.assert_lines_current(start, running, system_uptime())
-        seconds = running_seconds(running)
         # Qt's Wayland plugin draws the window: there is no X server here to fall back on.
         with open(f"/proc/{program.pid}/maps") as maps:
             self.assertIn("libqwayland", maps.read())
 
-        # A tick within two seconds; the start instant line stays as it was.
-        later, waited = next_lines(program, running, 2)
-        self.assertLess(waited, 2)
-        self.assertEqual(later[0], start)
-        self.assertIn(running_seconds(later[1]) - seconds, (1, 2), (running, later[1]))
+        self.assert_moves_on(program, start, running)
 
         program.press_button()
         self.assert_ends_cleanly(program)

@@ -15,8 +15,7 @@ import time
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (CAPTION, INNER_SIZE, RUNNING_LINE, SCREEN,  # noqa: E402
-                             TIME_SHIFT, Timeout, next_lines, poll, running_seconds,
-                             system_uptime)
+                             TIME_SHIFT, Timeout, next_lines, poll, system_uptime)
 from e2e_case import SessionTest, main  # noqa: E402
 
 
@@ -98,13 +97,7 @@ class WindowTest(SessionTest):
 
         start, running = program.wait_lines(self.START_TIMEOUT)
         self.assert_lines_current(start, running, system_uptime())
-        seconds = running_seconds(running)
-
-        # Moves on within two seconds; the start instant line stays as it was.
-        later, waited = next_lines(program, running, 2)
-        self.assertLess(waited, 2)
-        self.assertEqual(later[0], start)
-        self.assertIn(running_seconds(later[1]) - seconds, (1, 2), (running, later[1]))
+        self.assert_moves_on(program, start, running)
 
         program.press_button()
         self.assert_ends_cleanly(program)

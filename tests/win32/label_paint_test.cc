@@ -21,24 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Columns of a screen rectangle that hold ink: a pixel darker than halfway between the window's
-// background and the text colour.
-std::vector<bool> InkColumns(const RECT& area) {
-  const Picture picture = ScreenPicture(area);
-  std::vector<bool> ink(static_cast<std::size_t>(std::max(picture.width, 0)), false);
-  const auto luminance = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
-  const int threshold =
-      (luminance(GetSysColor(COLOR_BTNFACE)) + luminance(GetSysColor(COLOR_WINDOWTEXT))) / 2;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const DWORD p = picture.At(x, y);  // 0x00RRGGBB
-      const int sum = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-      if (sum < threshold) ink[static_cast<std::size_t>(x)] = true;
-    }
-  }
-  return ink;
-}
-
 // The extent of the ink and the widest blank run inside it.
 struct InkSpan {
   int first = -1;
@@ -80,9 +62,7 @@ int Digits(const std::string& text) {
 TEST(LabelPaint, ALineThatGainsADigitIsOnScreenWholeAtOnce) {
   Program program;
   ASSERT_TRUE(BringToFront(program.Window()));
-  const std::vector<HWND> controls = program.Controls();
-  ASSERT_EQ(controls.size(), 3u);
-  const HWND uptime = controls[1];
+  const HWND uptime = program.Controls().uptime;
   ASSERT_TRUE(WaitFor([&] { return Text(uptime).rfind(" Per : ", 0) == 0; }, 10s));
 
   // Each second the line settles; its picture then gives the widest gap between two words.

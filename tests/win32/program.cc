@@ -1,5 +1,6 @@
 #include "tests/win32/program.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <stdexcept>
@@ -67,7 +68,7 @@ Program::Program(int show_command) {
 }
 
 Program::~Program() {
-  if (Running()) {
+  if (!leave_running_ && Running()) {
     TerminateProcess(process_.hProcess, 99);
     WaitForSingleObject(process_.hProcess, 5000);
   }
@@ -75,13 +76,22 @@ Program::~Program() {
   CloseHandle(process_.hProcess);
 }
 
-std::vector<HWND> Program::Controls() const {
+std::vector<HWND> Program::Children() const {
   std::vector<HWND> controls;
   for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     controls.push_back(child);
   }
   return controls;
+}
+
+Program::Parts Program::Controls() const {
+  const std::vector<HWND> children = Children();
+  if (children.size() != 3) {
+    throw std::runtime_error("the window has " + std::to_string(children.size()) +
+                             " controls, not 3");
+  }
+  return {children[0], children[1], children[2]};
 }
 
 HWND Program::TopLevel(const wchar_t* window_class) const {
@@ -161,6 +171,22 @@ Picture ClientPicture(HWND window) {
   GetClientRect(window, &client);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
   return ScreenPicture(client);
+}
+
+std::vector<bool> InkColumns(const RECT& area) {
+  const Picture picture = ScreenPicture(area);
+  std::vector<bool> ink(static_cast<std::size_t>(std::max(picture.width, 0)), false);
+  const auto luminance = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+  const int threshold =
+      (luminance(GetSysColor(COLOR_BTNFACE)) + luminance(GetSysColor(COLOR_WINDOWTEXT))) / 2;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const DWORD p = picture.At(x, y);  // 0x00RRGGBB
+      const int sum = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+      if (sum < threshold) ink[static_cast<std::size_t>(x)] = true;
+    }
+  }
+  return ink;
 }
 
 bool BringToFront(HWND window) {

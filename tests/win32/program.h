@@ -25,9 +25,18 @@ class Program {
   DWORD ProcessId() const { return process_.dwProcessId; }
   DWORD ThreadId() const { return process_.dwThreadId; }
   HANDLE Process() const { return process_.hProcess; }
+  // Leaves the program running once this ends.
+  void LeaveRunning() { leave_running_ = true; }
 
   // The window's child controls, in their stacking order.
-  std::vector<HWND> Controls() const;
+  std::vector<HWND> Children() const;
+  // The window's two lines and its button, by their place in the stacking order.
+  struct Parts {
+    HWND start;
+    HWND uptime;
+    HWND button;
+  };
+  Parts Controls() const;
   // The top-level window of the program with this class, or nullptr.
   HWND TopLevel(const wchar_t* window_class) const;
 
@@ -38,6 +47,7 @@ class Program {
  private:
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
+  bool leave_running_ = false;
 };
 
 std::string Text(HWND window);
@@ -69,6 +79,10 @@ struct Picture {
 Picture ScreenPicture(const RECT& area);
 // The window's client area as the screen shows it.
 Picture ClientPicture(HWND window);
+
+// Columns of a screen rectangle that hold ink: a pixel darker than halfway between the window's
+// background and the text colour.
+std::vector<bool> InkColumns(const RECT& area);
 
 // Makes the window the foreground window, so that typed keys reach it.
 bool BringToFront(HWND window);

@@ -187,11 +187,11 @@ class TaskbarThumbnail : public ::testing::Test {
   }
 
   HWND Form() const { return program_->Window(); }
-  HWND Uptime() const { return program_->Controls().at(1); }
+  HWND Uptime() const { return program_->Controls().uptime; }
   // Both labels' and the button's places in the client area.
   std::vector<RECT> Controls() const {
     std::vector<RECT> places;
-    for (const HWND control : program_->Controls()) places.push_back(ClientBounds(control));
+    for (const HWND control : program_->Children()) places.push_back(ClientBounds(control));
     return places;
   }
   // The client area on screen, once the running time has just changed (so that it stays for

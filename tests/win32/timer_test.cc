@@ -51,9 +51,7 @@ TEST(Timer, WindowsOpenedAtTenMomentsOfASecondShowEverySecond) {
   for (int k = 0; k < kWindows; ++k) {
     WaitForMoment(static_cast<ULONGLONG>(k) * 1000 / kWindows);
     programs.push_back(std::make_unique<Program>());
-    const std::vector<HWND> controls = programs.back()->Controls();
-    ASSERT_EQ(controls.size(), 3u);
-    lines.push_back(controls[1]);
+    lines.push_back(programs.back()->Controls().uptime);
   }
   for (HWND line : lines) {
     ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(line)).has_value(); }, 10s));

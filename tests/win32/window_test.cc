@@ -20,25 +20,12 @@ using namespace std::chrono_literals;
 
 long long SystemSeconds() { return static_cast<long long>(GetTickCount64() / 1000); }
 
-struct Lines {
-  HWND start;
-  HWND uptime;
-  HWND button;
-};
-
-Lines ControlsOf(const Program& program) {
-  const std::vector<HWND> controls = program.Controls();
-  EXPECT_EQ(controls.size(), 3u);
-  if (controls.size() != 3) return {};
-  return {controls[0], controls[1], controls[2]};
-}
-
 TEST(Window, BothLinesAreFilledWhenItIsFirstOnScreen) {
   const std::string start_before = uptime::StartInstantLine(readings::Present());
   const long long seconds_before = SystemSeconds();
   Program program;
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   const std::string start = Text(lines.start);
   const std::string uptime = Text(lines.uptime);
   const std::string start_after = uptime::StartInstantLine(readings::Present());
@@ -54,12 +41,12 @@ TEST(Window, BothLinesAreFilledWhenItIsFirstOnScreen) {
 
 TEST(Window, TheRunningTimeMovesOnWithinTwoSeconds) {
   Program program;
-  const HWND uptime = ControlsOf(program).uptime;
+  const HWND uptime = program.Controls().uptime;
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(uptime)).has_value(); }, 10s));
   const std::string first = Text(uptime);
-  const std::string start = Text(ControlsOf(program).start);
+  const std::string start = Text(program.Controls().start);
   EXPECT_TRUE(WaitFor([&] { return Text(uptime) != first; }, 2s)) << first;
-  EXPECT_EQ(Text(ControlsOf(program).start), start);
+  EXPECT_EQ(Text(program.Controls().start), start);
 }
 
 // Text metrics in a font as this system draws it.
@@ -95,7 +82,7 @@ struct Layout {
 // Checks the controls against the layout for a screen of dpi.
 void ExpectControlsLaidOutFor(const Program& program, int dpi) {
   SCOPED_TRACE(dpi);
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   const Layout layout(dpi);
 
   // The labels size themselves to their text, in bold 16-pixel Arial (or its stand-in), scaled.
@@ -135,7 +122,7 @@ void ExpectLaidOutFor(const Program& program, int dpi) {
 
 TEST(Window, ControlsSitWhereTheLayoutPutsThem) {
   Program program;
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
 
   EXPECT_EQ(ClassName(lines.start), L"Static");
@@ -181,7 +168,7 @@ class SystemDensity {
 TEST(Window, OnAScreenOf144DpiEverythingIsLaidOutForIt) {
   const SystemDensity density(144);
   Program program;
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
   ExpectLaidOutFor(program, 144);
 }
@@ -238,7 +225,7 @@ RECT FrameAt(int dpi) {
 // (WM_DPICHANGED). Wine runs every monitor at the system's density and sends neither itself.
 TEST(Window, EachNewDensityIsAnsweredWithTheSizeTheWindowThenTakes) {
   Program program;
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
   const int dpi = static_cast<int>(GetDpiForWindow(program.Window()));
   RECT opened;
@@ -304,7 +291,7 @@ TEST(Window, AMaximisedWindowStaysMaximisedAndRestoresToItsSizeAtTheNewDensity) 
 TEST(Window, ShowsScrollBarsWhenMadeSmallerThanItsControls) {
   Program program;
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
-  const HWND button = ControlsOf(program).button;
+  const HWND button = program.Controls().button;
   const RECT before = ClientBounds(button);
   const auto style = [&] { return GetWindowLongPtrW(program.Window(), GWL_STYLE); };
   EXPECT_EQ(style() & (WS_HSCROLL | WS_VSCROLL), 0);
@@ -376,7 +363,7 @@ struct CloseCase {
 
 TEST(Window, EveryWayOfClosingEndsTheProgramWithExitCode0) {
   const CloseCase cases[] = {
-      {"button", [](const Program& p) { PostMessageW(p.Controls().at(2), BM_CLICK, 0, 0); }},
+      {"button", [](const Program& p) { PostMessageW(p.Controls().button, BM_CLICK, 0, 0); }},
       {"WM_CLOSE", [](const Program& p) { PostMessageW(p.Window(), WM_CLOSE, 0, 0); }},
       {"system menu",
        [](const Program& p) { PostMessageW(p.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
@@ -400,12 +387,12 @@ TEST(Window, ShowCommand3MaximisesAndKeepsTheControlsAtTheTopLeft) {
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 10s));
   EXPECT_TRUE(IsZoomed(program.Window()));
   // Where the controls were in a normal window, whatever the scale: the top left stays.
-  const RECT button = ClientBounds(ControlsOf(program).button);
+  const RECT button = ClientBounds(program.Controls().button);
   Program normal;
-  const RECT normal_button = ClientBounds(ControlsOf(normal).button);
+  const RECT normal_button = ClientBounds(normal.Controls().button);
   EXPECT_EQ(button.left, normal_button.left);
   EXPECT_EQ(button.top, normal_button.top);
-  EXPECT_TRUE(ShownSeconds(Text(ControlsOf(program).uptime)).has_value());
+  EXPECT_TRUE(ShownSeconds(Text(program.Controls().uptime)).has_value());
 }
 
 TEST(Window, OtherShowCommandsShowTheWindowNormally) {
@@ -429,13 +416,13 @@ TEST(Window, ShowCommand7LeavesOnlyTheTaskBarEntryUntilRestored) {
   Sleep(2500);
   EXPECT_FALSE(IsWindowVisible(program.Window()));
   // The timer runs from creation on, but the start line waits for the window's first showing.
-  EXPECT_EQ(Text(ControlsOf(program).start), "Label1");
+  EXPECT_EQ(Text(program.Controls().start), "Label1");
 
   // Restoring shows the window, with both lines computed at that moment.
   const std::string start_before = uptime::StartInstantLine(readings::Present());
   PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   const std::optional<long long> shown = ShownSeconds(Text(lines.uptime));
   ASSERT_TRUE(shown.has_value());
   EXPECT_GE(*shown, launched + 2);
@@ -477,7 +464,7 @@ TEST(Window, EveryWayOfMinimisingComesBackFromTheTaskBar) {
     const bool maximised = IsZoomed(program.Window()) != FALSE;
     RECT before;
     GetWindowRect(program.Window(), &before);
-    const std::string start = Text(ControlsOf(program).start);
+    const std::string start = Text(program.Controls().start);
 
     c.minimise(program.Window());
     EXPECT_TRUE(WaitFor([&] { return IsIconic(entry) != FALSE; }, 5s));
@@ -497,7 +484,7 @@ TEST(Window, EveryWayOfMinimisingComesBackFromTheTaskBar) {
     EXPECT_EQ(after.right, before.right);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Window(); }, 5s));
-    const Lines lines = ControlsOf(program);
+    const Program::Parts lines = program.Controls();
     EXPECT_EQ(Text(lines.start), start);
     const std::optional<long long> shown = ShownSeconds(Text(lines.uptime));
     ASSERT_TRUE(shown.has_value());
@@ -531,7 +518,7 @@ TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
                       SMTO_ABORTIFHUNG, 5000, nullptr);
   PostMessageW(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(program.Window()) != FALSE; }, 5s));
-  const std::string start = Text(ControlsOf(program).start);
+  const std::string start = Text(program.Controls().start);
   EXPECT_TRUE(
       std::regex_match(start, std::regex(R"( Acceso il :  \d{4}-\d{2}-\d{2}  alle\.\.\.:  .+)")))
       << start;
@@ -584,7 +571,7 @@ TEST(Window, TakesTheUsersHighContrastColours) {
   const UserColour button_text(L"ButtonText", L"255 255 0");
   Program program;
   ASSERT_TRUE(BringToFront(program.Window()));
-  const Lines lines = ControlsOf(program);
+  const Program::Parts lines = program.Controls();
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(lines.uptime)).has_value(); }, 10s));
   Sleep(300);  // painted
 
@@ -651,7 +638,7 @@ TEST(Window, TwoInstancesRunSideBySide) {
   PostMessageW(first.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(first.WaitForExit(5s), std::optional<DWORD>{0});
   EXPECT_TRUE(second.Running());
-  EXPECT_TRUE(ShownSeconds(Text(ControlsOf(second).uptime)).has_value());
+  EXPECT_TRUE(ShownSeconds(Text(second.Controls().uptime)).has_value());
   PostMessageW(second.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(second.WaitForExit(5s), std::optional<DWORD>{0});
 }
