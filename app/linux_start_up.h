@@ -7,8 +7,8 @@
 
 #include "forms/backend.h"
 
-// The program's start on Linux: what it does before Qt starts, and its words for the toolkit's
-// failures. Each line goes to standard error as "velmorin: <line>".
+// The program's start on Linux: what it does before Qt starts, and its words for what the toolkit
+// sets aside or fails at. Each line goes to standard error as "velmorin: <line>".
 namespace velmorin::linux_start {
 
 // Text as one line can hold it: control characters become '?', and a long text is cut short (at a
