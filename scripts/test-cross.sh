@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Cross-builds the release preset for the Debian architecture ARCH (such as arm64) in this work
+# tree's Debian 12 root for it (scripts/roots.sh, cross_root), warnings as errors, in
+# build/release-ARCH, and runs its unit and Qt (offscreen) tests there under emulation. Needs
+# root (chroot, namespaces); without it, says so and tests nothing.
+#
+#   scripts/test-cross.sh ARCH
+. "$(dirname "$0")/common.sh"
+. scripts/roots.sh
+arch=${1:?usage: scripts/test-cross.sh ARCH}
+if [ "$(id -u)" -ne 0 ]; then
+  echo "The $arch build: skipped (it is cross-built in a Debian root, which needs root)"
+  exit 0
+fi
+[ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
+scripts/make-locales.sh build/locales
+
+started=$SECONDS
+root=$(cross_root "$arch")
+build=build/release-$arch
+in_root "$root" --share "$PWD" -- DEB_HOST_ARCH="$arch" sh -c "cd '$PWD' &&
+  cmake --preset release -B '$build' --toolchain cmake/debian-cross.cmake >/dev/null &&
+  cmake --build '$build' -j $jobs &&
+  ctest --test-dir '$build' --label-exclude e2e -j $jobs --output-on-failure"
+echo "The $arch build made and tested in $((SECONDS - started)) s"
