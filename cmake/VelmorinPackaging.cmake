@@ -28,11 +28,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "days, hours, minutes and seconds, refreshed every second.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The architecture built for, which a cross-build names in DEB_HOST_ARCH (cmake/debian-cross.cmake);
+# A cross-build names the architecture it builds for in DEB_HOST_ARCH (cmake/debian-cross.cmake);
 # CPack alone would take the build machine's.
-execute_process(COMMAND dpkg-architecture -q DEB_HOST_ARCH
-                OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
+if(DEFINED ENV{DEB_HOST_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "$ENV{DEB_HOST_ARCH}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binary itself; the faces the program draws the window's fonts in

@@ -4,7 +4,7 @@
 # are the build machine's own. CMake and CTest run the programs built here (the window icon's
 # writer, the tests) through qemu-user-static's emulator.
 if(NOT DEFINED ENV{DEB_HOST_ARCH})
-  message(FATAL_ERROR "debian-cross.cmake: set DEB_HOST_ARCH to the Debian architecture to build for")
+  message(FATAL_ERROR "debian-cross.cmake: DEB_HOST_ARCH names no Debian architecture to build for")
 endif()
 foreach(variable HOST_GNU_TYPE HOST_GNU_CPU HOST_MULTIARCH BUILD_MULTIARCH)
   execute_process(COMMAND dpkg-architecture -a $ENV{DEB_HOST_ARCH} -q DEB_${variable}

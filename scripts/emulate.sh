@@ -42,7 +42,8 @@ cd "$dir"
 
 mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 for arch in ${arches//,/ }; do
-  cpu=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null) || fail "unknown architecture $arch"
+  cpu=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null) ||
+    fail "unknown architecture $arch"
   conf=/usr/lib/binfmt.d/qemu-$cpu.conf
   [ -f "$conf" ] || fail "no emulator for $arch: $conf (qemu-user-static) is missing"
   cat "$conf" >/proc/sys/fs/binfmt_misc/register

@@ -34,5 +34,6 @@ for path in "${shares[@]}"; do
 done
 foreign=$(grep -vxF "$(dpkg --print-architecture)" "$root/var/lib/dpkg/arch" 2>/dev/null |
   paste -sd, || true)
-[ -z "$foreign" ] || exec "$(dirname "$(realpath "$0")")/emulate.sh" "$foreign" -- chroot "$root" "$@"
+[ -z "$foreign" ] ||
+  exec "$(dirname "$(realpath "$0")")/emulate.sh" "$foreign" -- chroot "$root" "$@"
 exec chroot "$root" "$@"

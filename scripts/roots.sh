@@ -29,7 +29,8 @@ root_tarball() {
   local options=(--variant=apt --aptopt='APT::Install-Recommends "false"' "--architectures=$arches"
     "$@")
   local digest tarball
-  digest=$(printf '%s\0' "$suite" "${options[@]}" | sha256sum | cut -c1-16)
+  # Runs of blanks count as one: a hook's text wrapped otherwise is still the same root.
+  digest=$(printf '%s\0' "$suite" "${options[@]}" | tr -s '[:space:]' ' ' | sha256sum | cut -c1-16)
   tarball=$root_cache/$name-$digest.tar
   mkdir -p "$root_cache"
   (

@@ -58,33 +58,51 @@ in_root "$build" sh -c "cd /src && scripts/make-locales.sh build/locales &&
 echo "Debian 13 built and tested in $((SECONDS - started)) s"
 remove_root "$build"
 
-# The package's dependencies, fetched once, when the root is made: installing the package then
-# needs no network.
-for deb in "${debs[@]}"; do
+# package_on SUITE DEB: DEB installed on a minimal SUITE of its architecture and its program
+# tested there. The package's dependencies are fetched once, when the root is made: installing
+# the package then needs no network.
+package_on() {
+  local suite=$1 deb=$2 arch depends started=$SECONDS
   arch=$(dpkg-deb -f "$deb" Architecture)
   depends=$(dpkg-deb -f "$deb" Depends)
+  echo "== The package on a minimal $suite for $arch: install and run $(basename "$deb")"
+  local system="$work/$suite-$arch-package" tarball installed status
+  tarball=$(root_tarball "$suite-$arch-package" "$suite" "$arch" --skip=cleanup/apt \
+    --customize-hook="chroot \"\$1\" apt-get satisfy --download-only -y -qq \
+      --no-install-recommends '$depends'")
+  unpack_root "$tarball" "$system"
+  cp "$deb" "$system/tmp/"
+  installed=$(in_root "$system" apt-get install -y -q --no-install-recommends \
+    "/tmp/$(basename "$deb")" 2>&1) || fail "$suite $arch: apt-get install failed:"$'\n'"$installed"
+  ! grep -E '^Get:[0-9]+ [a-z]+://' <<<"$installed" ||
+    fail "$suite $arch: installing fetched from the network; the cached root is stale"
+  # Nothing but the package and its dependencies: the recommended Wayland plugin stays out.
+  status=$(in_root "$system" dpkg-query -W -f='${db:Status-Abbrev}' qt6-wayland 2>/dev/null ||
+    true)
+  [[ $status != ii* ]] || fail "$suite $arch: qt6-wayland installed, though only recommended"
+  in_root "$system" sh -c 'echo "$(dpkg --print-architecture), $(dpkg-query -W | wc -l)" \
+    packages: $(dpkg-query -W -f="\${db:Status-Abbrev}\${Package} \${Version}\n" velmorin \
+    "libqt6core6*" fonts-dejavu-core fonts-liberation | sed -n "s/^ii *//p")'
+  /usr/bin/python3 -B tests/e2e/debian_root_test.py "$system"
+  remove_root "$system"
+  echo "The package on $suite for $arch installed and tested in $((SECONDS - started)) s"
+}
+
+# All at once, each on a desktop of its own: under emulation, installing takes minutes of one
+# core. Each one's output follows when it is done.
+started=$SECONDS
+runs=()
+for deb in "${debs[@]}"; do
   for suite in bookworm trixie; do
-    started=$SECONDS
-    echo "== The package on a minimal $suite for $arch: install and run $(basename "$deb")"
-    system="$work/$suite-$arch-package"
-    tarball=$(root_tarball "$suite-$arch-package" "$suite" "$arch" --skip=cleanup/apt \
-      --customize-hook="chroot \"\$1\" apt-get satisfy --download-only -y -qq \
-        --no-install-recommends '$depends'")
-    unpack_root "$tarball" "$system"
-    cp "$deb" "$system/tmp/"
-    installed=$(in_root "$system" apt-get install -y -q --no-install-recommends \
-      "/tmp/$(basename "$deb")" 2>&1) || fail "$suite $arch: apt-get install failed:"$'\n'"$installed"
-    ! grep -E '^Get:[0-9]+ [a-z]+://' <<<"$installed" ||
-      fail "$suite $arch: installing fetched from the network; the cached root is stale"
-    # Nothing but the package and its dependencies: the recommended Wayland plugin stays out.
-    status=$(in_root "$system" dpkg-query -W -f='${db:Status-Abbrev}' qt6-wayland 2>/dev/null ||
-      true)
-    [[ $status != ii* ]] || fail "$suite $arch: qt6-wayland installed, though only recommended"
-    in_root "$system" sh -c 'echo "$(dpkg --print-architecture), $(dpkg-query -W | wc -l) \
-      packages:" $(dpkg-query -W -f="\${db:Status-Abbrev}\${Package} \${Version}\n" velmorin \
-      "libqt6core6*" fonts-dejavu-core fonts-liberation | sed -n "s/^ii *//p")'
-    /usr/bin/python3 -B tests/e2e/debian_root_test.py "$system"
-    remove_root "$system"
-    echo "The package on $suite for $arch installed and tested in $((SECONDS - started)) s"
+    log="$work/$suite-$(dpkg-deb -f "$deb" Architecture).log"
+    package_on "$suite" "$deb" >"$log" 2>&1 &
+    runs+=("$!:$log")
   done
 done
+failed=0
+for run in "${runs[@]}"; do
+  wait "${run%%:*}" || failed=1
+  cat "${run#*:}"
+done
+[ $failed -eq 0 ] || fail "a package failed on a minimal root (above)"
+echo "The packages installed and tested on the minimal roots in $((SECONDS - started)) s"
