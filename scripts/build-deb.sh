@@ -28,9 +28,10 @@ export SOURCE_DATE_EPOCH
 cross=()
 if [ "$arch" != "$machine" ]; then
   if [ "${VELMORIN_IN_CROSS_ROOT:-}" != 1 ]; then
-    [ "$(id -u)" -eq 0 ] || fail "the $arch package is cross-built in a Debian root: run as root"
-    [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
+    [ "$(id -u)" -ne 0 ] || [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
     . scripts/roots.sh
+    unable=$(unable_to_cross "$arch")
+    [ -z "$unable" ] || fail "no $arch package: $unable"
     root=$(cross_root "$arch")
     # This script again, inside the root, with the work tree at the same place.
     in_root "$root" --share "$PWD" -- VELMORIN_IN_CROSS_ROOT=1 VELMORIN_DEPENDENCIES_INSTALLED=1 \

@@ -40,7 +40,8 @@ shift 4
 kill "$holder"
 cd "$dir"
 
-mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
+  fail "Linux $(uname -r) gives a user namespace no binfmt_misc of its own (6.7 and later do)"
 for arch in ${arches//,/ }; do
   cpu=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null) ||
     fail "unknown architecture $arch"

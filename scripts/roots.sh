@@ -56,6 +56,16 @@ root_tarball() {
   echo "$tarball"
 }
 
+# unable_to_cross ARCH: prints why this machine cannot build and run programs for the Debian
+# architecture ARCH here, if it cannot.
+unable_to_cross() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "it is cross-built and run in Debian roots, which needs root"
+  elif ! why=$(scripts/emulate.sh "$1" -- true 2>&1); then
+    echo "${why#emulate: }"
+  fi
+}
+
 # Every mount is made in a mount namespace of its own (scripts/in-root.sh) and goes with it; this
 # is the proof, before an unpacked root is removed.
 no_mounts_under() {

@@ -2,17 +2,19 @@
 # Cross-builds the release preset for the Debian architecture ARCH (such as arm64) in this work
 # tree's Debian 12 root for it (scripts/roots.sh, cross_root), warnings as errors, in
 # build/release-ARCH, and runs its unit and Qt (offscreen) tests there under emulation. Needs
-# root (chroot, namespaces); without it, says so and tests nothing.
+# root (chroot, namespaces) and Linux 6.7 or later (scripts/emulate.sh); without them, says so and
+# tests nothing.
 #
 #   scripts/test-cross.sh ARCH
 . "$(dirname "$0")/common.sh"
 . scripts/roots.sh
 arch=${1:?usage: scripts/test-cross.sh ARCH}
-if [ "$(id -u)" -ne 0 ]; then
-  echo "The $arch build: skipped (it is cross-built in a Debian root, which needs root)"
+[ "$(id -u)" -ne 0 ] || [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
+unable=$(unable_to_cross "$arch")
+if [ -n "$unable" ]; then
+  echo "The $arch build: skipped ($unable)"
   exit 0
 fi
-[ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
 scripts/make-locales.sh build/locales
 
 started=$SECONDS

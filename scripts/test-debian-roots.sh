@@ -6,8 +6,9 @@
 #   and Qt tests;
 # - minimal Debian 12 and 13 systems of each package's architecture, nothing but the package and
 #   its dependencies, install the package that scripts/build-deb.sh made on this machine (for
-#   amd64 or arm64: an arm64 system's programs run under emulation), and the program they
-#   installed passes tests/e2e/debian_root_test.py on a virtual X display of this machine.
+#   amd64 or arm64: an arm64 system's programs run under emulation, which needs Linux 6.7 or
+#   later), and the program they installed passes tests/e2e/debian_root_test.py on a virtual X
+#   display of this machine.
 # The roots are unpacked into build/debian-roots and removed after their tests. Needs root
 # (chroot, mounts); without it, says so and tests nothing.
 #
@@ -93,8 +94,14 @@ package_on() {
 started=$SECONDS
 runs=()
 for deb in "${debs[@]}"; do
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  unable=$([ "$arch" = "$machine" ] || unable_to_cross "$arch")
+  if [ -n "$unable" ]; then
+    echo "The package on minimal $arch roots: skipped ($unable)"
+    continue
+  fi
   for suite in bookworm trixie; do
-    log="$work/$suite-$(dpkg-deb -f "$deb" Architecture).log"
+    log="$work/$suite-$arch.log"
     package_on "$suite" "$deb" >"$log" 2>&1 &
     runs+=("$!:$log")
   done

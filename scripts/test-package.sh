@@ -6,7 +6,8 @@
 # also installs a package of this machine's architecture with apt-get, starts the installed
 # program from its menu entry's command on a virtual X display, purges the package and checks
 # that nothing of it is left behind. A package for another architecture is cross-built in a
-# Debian root (scripts/build-deb.sh), which needs root: without it, that is skipped.
+# Debian root (scripts/build-deb.sh), which needs root and Linux 6.7 or later: without them, that
+# is skipped.
 #
 #   scripts/test-package.sh [ARCH]
 . "$(dirname "$0")/common.sh"
@@ -14,9 +15,13 @@ fail() { echo "test-package: $*" >&2; exit 1; }
 machine=$(dpkg --print-architecture)
 arch=${1:-$machine}
 dir=build/deb$([ "$arch" = "$machine" ] || echo "-$arch")
-if [ "$arch" != "$machine" ] && [ "$(id -u)" -ne 0 ]; then
-  echo "The $arch package: skipped (it is cross-built in a Debian root, which needs root)"
-  exit 0
+if [ "$arch" != "$machine" ]; then
+  . scripts/roots.sh
+  unable=$(unable_to_cross "$arch")
+  if [ -n "$unable" ]; then
+    echo "The $arch package: skipped ($unable)"
+    exit 0
+  fi
 fi
 
 echo "== Build twice (SOURCE_DATE_EPOCH from the commit)"

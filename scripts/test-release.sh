@@ -5,13 +5,16 @@
 # after scripts/test-package.sh (for both architectures) and scripts/test-windows.sh on the same
 # commit, also that the packages and the program are, byte for byte, the ones those built
 # elsewhere (build/deb, build/deb-arm64, build/windows) and checked. The arm64 package is
-# cross-built in a Debian root, which needs root: without it, says so and checks nothing.
+# cross-built in a Debian root, which needs root and Linux 6.7 or later: without them, says so and
+# checks nothing.
 #
 #   scripts/test-release.sh [--same-as-tested]
 . "$(dirname "$0")/common.sh"
 fail() { echo "test-release: $*" >&2; exit 1; }
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Release files: skipped (the arm64 package is cross-built in a Debian root: needs root)"
+. scripts/roots.sh
+unable=$(unable_to_cross arm64)
+if [ -n "$unable" ]; then
+  echo "Release files: skipped (the arm64 package: $unable)"
   exit 0
 fi
 

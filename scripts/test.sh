@@ -29,7 +29,9 @@ echo "== Debian package for arm64"
 scripts/test-package.sh arm64
 
 echo "== Debian 13 builds and tests the sources; minimal Debian 12 and 13 install the packages"
-scripts/test-debian-roots.sh build/deb/velmorin_*_amd64.deb build/deb-arm64/velmorin_*_arm64.deb
+# The arm64 package is there when this machine could build it (above).
+scripts/test-debian-roots.sh build/deb/velmorin_*_amd64.deb \
+  $(compgen -G 'build/deb-arm64/velmorin_*_arm64.deb' || true)
 
 echo "== Windows: cross-build and test under Wine"
 scripts/test-windows.sh
