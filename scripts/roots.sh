@@ -2,8 +2,9 @@
 # machine's apt sources (DEBIAN_MIRROR, if set). Each is kept as a tarball in a cache outside the
 # work tree (VELMORIN_ROOT_CACHE, ~/.cache/velmorin/debian-roots unless set), named after the root
 # and a digest of what goes into it, so that every clone on this machine reuses it and a root is
-# made again only when what it holds changes. A tarball unused for a week goes when another of
-# its name is made. Removing the cache fetches them all anew. Needs root (chroot, mounts).
+# made again only when what it holds changes; several of one name (branches that differ in it)
+# live side by side, and one unused for a week goes the next time its name is used. Removing the
+# cache fetches them all anew. Needs root (chroot, mounts).
 
 root_cache=${VELMORIN_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorin/debian-roots}
 
