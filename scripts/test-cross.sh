@@ -17,6 +17,14 @@ if [ -n "$unable" ]; then
 fi
 scripts/make-locales.sh build/locales
 
+# The emulators are registered in a namespace of the tests' own, never in this machine's
+# binfmt_misc, which is looked at here in a mount namespace of this script's own.
+machine_binfmts() {
+  unshare --mount --propagation private sh -c \
+    'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc && ls /proc/sys/fs/binfmt_misc'
+}
+binfmts=$(machine_binfmts)
+
 started=$SECONDS
 root=$(cross_root "$arch")
 build=build/release-$arch
@@ -24,4 +32,8 @@ in_root "$root" --share "$PWD" -- DEB_HOST_ARCH="$arch" sh -c "cd '$PWD' &&
   cmake --preset release -B '$build' --toolchain cmake/debian-cross.cmake >/dev/null &&
   cmake --build '$build' -j $jobs &&
   ctest --test-dir '$build' --label-exclude e2e -j $jobs --output-on-failure"
+[ "$(machine_binfmts)" = "$binfmts" ] || {
+  echo "test-cross: this machine's binfmt_misc changed: $(machine_binfmts | tr '\n' ' ')" >&2
+  exit 1
+}
 echo "The $arch build made and tested in $((SECONDS - started)) s"
