@@ -22,9 +22,11 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Package)" = velmorin ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "not amd64"
 depends=$(dpkg-deb -f "$deb" Depends)
+# Debian 13 renamed libraries whose interface holds a time_t, adding "t64" (libqt6core6t64).
 for needed in fonts-dejavu-core fonts-liberation libc6 libstdc++6 libqt6core6 libqt6gui6 \
   libqt6widgets6; do
-  [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
+  [[ ", $depends," == *", $needed"[\ ,]* || ", $depends," == *", ${needed}t64"[\ ,]* ]] ||
+    fail "Depends lacks $needed: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland"
 

@@ -24,6 +24,11 @@ std::wstring ProgramPath() {
 
 namespace {
 
+// The driver reads the program's windows in the screen's own pixels: a process that is not aware
+// of the density gets every other process's windows scaled to 96 dpi (Wine does so since 9).
+const bool kPerMonitorAware =
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
+
 struct Search {
   DWORD process;
   const wchar_t* window_class;
@@ -44,6 +49,7 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM l) {
 }  // namespace
 
 Program::Program(int show_command) {
+  if (!kPerMonitorAware) throw std::runtime_error("the driver is not aware of the density");
   std::wstring command = L"\"" + ProgramPath() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
