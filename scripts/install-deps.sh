@@ -11,7 +11,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
   weston qt6-wayland python3-xlib
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
-  appstream appstream-compose desktop-file-utils dpkg-dev file lintian mmdebstrap
+  appstream appstream-compose librsvg2-common desktop-file-utils dpkg-dev file lintian mmdebstrap
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
 )
 # The fuzzers link the run-time of the release's own clang, a package named after its version.
