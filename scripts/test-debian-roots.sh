@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The sources and the package on each Debian release the program supports, in root file systems
 # made from Debian's packages with mmdebstrap:
-# - Debian 13 (GCC 14, Qt 6.8) builds the release preset, warnings as errors, and passes its unit
-#   and Qt tests;
+# - Debian 13 as a new contributor has it, with nothing but what scripts/install-deps.sh installs
+#   there, runs the README's test command (scripts/test.sh) on the sources and passes all of it;
 # - minimal Debian 12 and 13 systems, nothing but the package and its dependencies, install the
 #   package that scripts/build-deb.sh made on this machine, and the program they installed passes
 #   tests/e2e/debian_root_test.py on a virtual X display of this machine.
 # The roots come from the mirror of this machine's apt sources (DEBIAN_MIRROR, if set) and are
 # kept as tarballs in build/debian-roots, each remade only when what goes into it changes: a
-# second run fetches nothing. Removing that folder fetches them anew. Needs root (chroot, mounts);
-# without it, says so and tests nothing.
+# second run fetches nothing. Removing that folder fetches them anew. Needs root (chroot, mounts)
+# and a machine whose / is a mount point (not a chroot, where no private mounts can be made);
+# elsewhere, says so and tests nothing.
 #
 #   scripts/test-debian-roots.sh [DEB]
 . "$(dirname "$0")/common.sh"
@@ -19,6 +20,12 @@ fail() {
 }
 if [ "$(id -u)" -ne 0 ]; then
   echo "Debian roots: skipped (chroot and mounts need root)"
+  exit 0
+fi
+# A mount namespace's private mounts need / to be a mount point, which a chroot's is not: so it is
+# inside the Debian 13 root, whose own test command comes here.
+if ! awk '$5 == "/" {found = 1} END {exit !found}' /proc/self/mountinfo; then
+  echo "Debian roots: skipped (/ is no mount point here, as in a chroot: no private mounts)"
   exit 0
 fi
 [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
@@ -72,28 +79,44 @@ in_root() {
     LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
 
-echo "== Debian 13: the release preset, its unit and Qt tests"
+# copy_sources DIR: the sources as they are in this work tree, changes not yet committed included,
+# as one commit of the same time as this tree's last, which the scripts read (SOURCE_DATE_EPOCH).
+copy_sources() {
+  local dir=$1 when
+  mkdir "$dir"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$dir"
+  when=$(git log -1 --format=%ct)
+  git -C "$dir" init -q
+  git -C "$dir" add -A
+  GIT_AUTHOR_DATE=@$when GIT_COMMITTER_DATE=@$when git -C "$dir" -c user.name=velmorin \
+    -c user.email=velmorin@localhost -c commit.gpgsign=false commit -q -m "$(git log -1 --format=%s)"
+}
+
+echo "== Debian 13 as a contributor has it: the README's test command"
 started=$SECONDS
-build_packages=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev locales tzdata
-  qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core fonts-liberation librsvg2-bin
-  appstream desktop-file-utils python3
-)
-unpack_root trixie-build trixie "${build_packages[*]}" \
-  --include="$(IFS=,; echo "${build_packages[*]}")"
-build="$work/trixie-build"
-# The sources as they are in this work tree, changes not yet committed included.
-mkdir "$build/src"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf - | tar -xf - -C "$build/src"
-in_root "$build" sh -c 'g++ --version | head -1; dpkg-query -W libqt6core6t64'
-in_root "$build" sh -c "cd /src && scripts/make-locales.sh build/locales &&
-  cmake --preset release >/dev/null && cmake --build --preset release -j $jobs &&
-  ctest --test-dir build/release --label-exclude e2e -j $jobs --output-on-failure"
-echo "Debian 13 built and tested in $((SECONDS - started)) s"
+# Made by scripts/install-deps.sh, run inside as on a new machine, and without the packages only
+# recommended: what it names must be enough. Remade when that script changes.
+unpack_root trixie-contributor trixie \
+  "install-deps.sh $(sha256sum <scripts/install-deps.sh | cut -d' ' -f1)" \
+  --customize-hook='copy-in scripts/install-deps.sh /tmp' \
+  --customize-hook='chroot "$1" /tmp/install-deps.sh'
+contributor="$work/trixie-contributor"
+copy_sources "$contributor/src"
+in_root "$contributor" sh -c 'g++ --version | head -1; clang --version | head -1
+  dpkg-query -W libqt6core6t64 wine weston appstream lintian'
+# As this run was asked for: in CI, or with the fuzzers' time set.
+asked=()
+for name in CI VELMORIN_FUZZ_SECONDS; do
+  [ -z "${!name:-}" ] || asked+=("$name=${!name}")
+done
+# Each of its lines marked, beside this machine's own.
+in_root "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/test.sh' 2>&1 |
+  sed -u 's/^/trixie| /' || fail "Debian 13: the test command failed"
+echo "Debian 13 ran the test command in $((SECONDS - started)) s"
 no_mounts_under "$work"
-rm -rf "$build"
+rm -rf "$contributor"
 
 # The package's dependencies, fetched once, when the root is made: installing the package then
 # needs no network.
