@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine, installing what is missing first:
-# the sanitized Linux build and its tests, the fuzzers for a bounded time, the Debian package, the
-# sources and the package on Debian 12 and 13 root file systems, the Windows cross-build with its
-# tests under Wine, and the release files. Exits non-zero on the first failure.
+# the sanitized Linux build and its tests, the fuzzers for a bounded time, the Debian package;
+# this whole command again on a Debian 13 root file system, and the package on minimal Debian 12
+# and 13 ones; the Windows cross-build with its tests under Wine, and the release files. Exits
+# non-zero on the first failure.
 . "$(dirname "$0")/common.sh"
 
 scripts/install-deps.sh
@@ -22,7 +23,7 @@ scripts/fuzz.sh
 echo "== Debian package"
 scripts/test-package.sh
 
-echo "== Debian 13 builds and tests the sources; minimal Debian 12 and 13 install the package"
+echo "== Debian 13 runs this test command; minimal Debian 12 and 13 install the package"
 scripts/test-debian-roots.sh build/deb/velmorin_*_amd64.deb
 
 echo "== Windows: cross-build and test under Wine"
