@@ -103,6 +103,10 @@ unpack_root trixie-contributor trixie \
   --customize-hook='copy-in scripts/install-deps.sh /tmp' \
   --customize-hook='chroot "$1" /tmp/install-deps.sh'
 contributor="$work/trixie-contributor"
+# The tarball keeps whole seconds of each time stamp, and fontconfig finds its caches older than
+# the font folders: rebuilt at once as they are on a machine, not by the first programs, which
+# then start the window manager too slowly for the tests' desktops.
+in_root "$contributor" fc-cache
 copy_sources "$contributor/src"
 in_root "$contributor" sh -c 'g++ --version | head -1; clang --version | head -1
   dpkg-query -W libqt6core6t64 wine weston appstream lintian'
