@@ -103,9 +103,9 @@ unpack_root trixie-contributor trixie \
   --customize-hook='copy-in scripts/install-deps.sh /tmp' \
   --customize-hook='chroot "$1" /tmp/install-deps.sh'
 contributor="$work/trixie-contributor"
-# The tarball keeps whole seconds of each time stamp, and fontconfig finds its caches older than
-# the font folders: rebuilt at once as they are on a machine, not by the first programs, which
-# then start the window manager too slowly for the tests' desktops.
+# The tarball keeps whole seconds of each time stamp, so fontconfig takes its caches for stale:
+# they are made again here, as a machine has them. Otherwise the first programs remake them, and
+# openbox, slowed down so at its start, loses the windows that the tests map meanwhile.
 in_root "$contributor" fc-cache
 copy_sources "$contributor/src"
 in_root "$contributor" sh -c 'g++ --version | head -1; clang --version | head -1
