@@ -71,12 +71,20 @@ unpack_root() {
   tar -xf "$cache/$name.tar" -C "$work/$name"
 }
 
-# The root's own programs and nothing of this machine's environment.
+# in_root [--offline] DIR COMMAND...: the root's own programs and nothing of this machine's
+# environment. Offline, in a network namespace of its own, nothing can be fetched, and the X
+# displays started inside, whose abstract sockets belong to the network namespace, are apart from
+# this machine's.
 in_root() {
+  local network=()
+  if [ "$1" = --offline ]; then
+    network=(unshare --net --)
+    shift
+  fi
   local dir=$1
   shift
-  scripts/in-root.sh "$dir" -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+  "${network[@]}" scripts/in-root.sh "$dir" -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
 
 # copy_sources DIR: the sources as they are in this work tree, changes not yet committed included,
@@ -116,7 +124,7 @@ for name in CI VELMORIN_FUZZ_SECONDS; do
   [ -z "${!name:-}" ] || asked+=("$name=${!name}")
 done
 # Each of its lines marked, beside this machine's own.
-in_root "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/test.sh' 2>&1 |
+in_root --offline "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/test.sh' 2>&1 |
   sed -u 's/^/trixie| /' || fail "Debian 13: the test command failed"
 echo "Debian 13 ran the test command in $((SECONDS - started)) s"
 no_mounts_under "$work"
