@@ -20,9 +20,20 @@ grep -qE '^. Validation (was successful|failed)' <<<"$report" || {
   exit 1
 }
 # A tree's report indents the hints under each file's name; a tree without metainfo has a hint.
-left=$(sed 's/^ *//' <<<"$report" | grep -E '^[EWIP]: ' |
-  grep -vE '^(W: [^ ]+ url-homepage-missing|I: [^ ]+ unknown-tag developer)$')
+hints=$(sed 's/^ *//' <<<"$report" | grep -E '^[EWIP]: ')
+allowed='^(W: [^ ]+ url-homepage-missing|I: [^ ]+ unknown-tag developer)$'
+left=$(grep -vE "$allowed" <<<"$hints")
 [ -z "$left" ] || {
   echo "validate-metainfo: $1: $left" >&2
   exit 1
 }
+# A failed validation passes only for the warning set aside; one that names nothing (a file not
+# found) does not.
+if grep -qE '^. Validation failed' <<<"$report" &&
+  ! grep -qE '^W: [^ ]+ url-homepage-missing$' <<<"$hints"; then
+  echo "validate-metainfo: $1: appstreamcli failed it (exit $status)" >&2
+  exit 1
+fi
+set_aside=$(grep -E "$allowed" <<<"$hints" | sed -E 's/^[EWIP]: [^ ]+ //' | sort -u |
+  paste -sd, - | sed 's/,/, /g')
+echo "validate-metainfo: passed${set_aside:+, setting aside $set_aside}"
