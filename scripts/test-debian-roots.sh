@@ -2,7 +2,8 @@
 # The sources and the package on each Debian release the program supports, in root file systems
 # made from Debian's packages with mmdebstrap:
 # - Debian 13 as a new contributor has it, with nothing but what scripts/install-deps.sh installs
-#   there, runs the README's test command (scripts/test.sh) on the sources and passes all of it;
+#   there, runs the README's two commands on the sources: scripts/run.sh shows the window and
+#   scripts/test.sh passes all of it;
 # - minimal Debian 12 and 13 systems, nothing but the package and its dependencies, install the
 #   package that scripts/build-deb.sh made on this machine, and the program they installed passes
 #   tests/e2e/debian_root_test.py on a virtual X display of this machine.
@@ -102,7 +103,7 @@ copy_sources() {
     -c user.email=velmorin@localhost -c commit.gpgsign=false commit -q -m "$(git log -1 --format=%s)"
 }
 
-echo "== Debian 13 as a contributor has it: the README's test command"
+echo "== Debian 13 as a contributor has it: the README's two commands"
 started=$SECONDS
 # Made by scripts/install-deps.sh, run inside as on a new machine, and without the packages only
 # recommended: what it names must be enough. Remade when that script changes.
@@ -124,9 +125,9 @@ for name in CI VELMORIN_FUZZ_SECONDS; do
   [ -z "${!name:-}" ] || asked+=("$name=${!name}")
 done
 # Each of its lines marked, beside this machine's own.
-in_root --offline "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/test.sh' 2>&1 |
-  sed -u 's/^/trixie| /' || fail "Debian 13: the test command failed"
-echo "Debian 13 ran the test command in $((SECONDS - started)) s"
+in_root --offline "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/run.sh && scripts/test.sh' \
+  2>&1 | sed -u 's/^/trixie| /' || fail "Debian 13: the run or the test command failed"
+echo "Debian 13 ran both commands in $((SECONDS - started)) s"
 no_mounts_under "$work"
 rm -rf "$contributor"
 
