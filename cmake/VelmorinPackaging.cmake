@@ -1,5 +1,5 @@
 # The Debian package: `cmake --preset deb && cmake --build --preset deb`, then `cpack` in build/deb,
-# gives velmorin_<version>_amd64.deb with what `cmake --install` puts under /usr. With
+# gives velmorin_<version>_<architecture>.deb with what `cmake --install` puts under /usr. With
 # SOURCE_DATE_EPOCH set (scripts/build-deb.sh takes it from the commit) two builds of one commit
 # give the same bytes.
 if(WIN32 OR NOT TARGET velmorin)
@@ -28,6 +28,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "days, hours, minutes and seconds, refreshed every second.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross-build names the architecture it builds for in DEB_HOST_ARCH (cmake/debian-cross.cmake);
+# CPack alone would take the build machine's.
+if(DEFINED ENV{DEB_HOST_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "$ENV{DEB_HOST_ARCH}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binary itself; the faces the program draws the window's fonts in

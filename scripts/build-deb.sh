@@ -1,20 +1,47 @@
 #!/usr/bin/env bash
-# Builds the Debian package afresh from the deb preset, in BUILD_DIR (build/deb unless given), and
-# prints its path. Entries are dated SOURCE_DATE_EPOCH, the commit's time unless set, so that two
-# builds of one commit give the same bytes.
+# Builds the Debian package for the Debian architecture ARCH (this machine's unless given) afresh
+# from the deb preset, in BUILD_DIR, and prints its path. BUILD_DIR is build/deb for this
+# machine's architecture and build/deb-ARCH for another unless given. For another architecture
+# (arm64 on amd64) the package is cross-built in a Debian 12 root made for it (scripts/roots.sh,
+# cross_root), which needs root. Entries are dated SOURCE_DATE_EPOCH, the commit's time unless
+# set, so that two builds of one commit give the same bytes.
 #
-#   scripts/build-deb.sh [BUILD_DIR]
+#   scripts/build-deb.sh [--arch ARCH] [BUILD_DIR]
 . "$(dirname "$0")/common.sh"
-build=${1:-build/deb}
+fail() {
+  echo "build-deb: $*" >&2
+  exit 1
+}
+machine=$(dpkg --print-architecture)
+arch=$machine
+if [ "${1:-}" = --arch ]; then
+  arch=$2
+  shift 2
+fi
+build=${1:-build/deb$([ "$arch" = "$machine" ] || echo "-$arch")}
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || {
-    echo "build-deb: not a git checkout; set SOURCE_DATE_EPOCH" >&2
-    exit 1
-  }
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || fail "not a git checkout; set SOURCE_DATE_EPOCH"
 fi
 export SOURCE_DATE_EPOCH
+
+cross=()
+if [ "$arch" != "$machine" ]; then
+  if [ "${VELMORIN_IN_CROSS_ROOT:-}" != 1 ]; then
+    [ "$(id -u)" -ne 0 ] || [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
+    . scripts/roots.sh
+    unable=$(unable_to_cross "$arch")
+    [ -z "$unable" ] || fail "no $arch package: $unable"
+    root=$(cross_root "$arch")
+    # This script again, inside the root, with the work tree at the same place.
+    in_root "$root" --share "$PWD" -- VELMORIN_IN_CROSS_ROOT=1 VELMORIN_DEPENDENCIES_INSTALLED=1 \
+      SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$PWD/scripts/build-deb.sh" --arch "$arch" "$build"
+    exit
+  fi
+  export DEB_HOST_ARCH=$arch
+  cross=(--toolchain cmake/debian-cross.cmake)
+fi
 rm -rf "$build"
-build_preset deb -B "$build" >&2
+build_preset deb -B "$build" "${cross[@]}" >&2
 (cd "$build" && cpack -G DEB >/dev/null)
-ls "$build"/velmorin_*_amd64.deb
+ls "$build"/velmorin_*_"$arch".deb

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Writes the release files into dist/: the Debian package, the Windows archive
-# velmorin-<version>-windows-x86_64.zip (project.exe, LICENSE, LEGGIMI.txt) and SHA256SUMS. Both
-# are built afresh, each in a build directory of its own, dated SOURCE_DATE_EPOCH from the
-# commit: running it twice gives the same bytes.
+# Writes the release files into dist/: the Debian packages for amd64 and arm64, the Windows
+# archive velmorin-<version>-windows-x86_64.zip (project.exe, LICENSE, LEGGIMI.txt) and
+# SHA256SUMS. Each is built afresh, in a build directory of its own, dated SOURCE_DATE_EPOCH from
+# the commit: running it twice gives the same bytes. The arm64 package is cross-built in a Debian
+# root (scripts/build-deb.sh), which needs root.
 . "$(dirname "$0")/common.sh"
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-echo "== Debian package"
-deb=$(scripts/build-deb.sh build/dist-deb)
+debs=()
+for arch in amd64 arm64; do
+  echo "== Debian package for $arch"
+  debs+=("$(scripts/build-deb.sh --arch "$arch" "build/dist-deb-$arch")")
+done
 
 echo "== Windows archive"
 windows=build/dist-windows
@@ -20,7 +24,7 @@ zips=("$windows"/app/windows/velmorin-*-windows-x86_64.zip)
 
 rm -rf dist
 mkdir dist
-cp "$deb" "${zips[0]}" dist/
+cp "${debs[@]}" "${zips[0]}" dist/
 (cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
 echo "== dist/"
 (cd dist && ls -l && cat SHA256SUMS)

@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
-# Builds the Debian package twice, in two build directories, and checks that both give the same
-# bytes; then its metadata and contents with dpkg-deb, the hardening of the program, lintian's
-# verdict with every tag it has, and that appstreamcli compose exports the component with its
-# icons. In CI (CI=true, as root) it also installs the package with apt-get, starts the installed
+# Builds the Debian package for the Debian architecture ARCH (this machine's unless given) twice,
+# in two build directories, and checks that both give the same bytes; then its metadata and
+# contents with dpkg-deb, the hardening of the program, lintian's verdict with every tag it has,
+# and that appstreamcli compose exports the component with its icons. In CI (CI=true, as root) it
+# also installs a package of this machine's architecture with apt-get, starts the installed
 # program from its menu entry's command on a virtual X display, purges the package and checks
-# that nothing of it is left behind.
+# that nothing of it is left behind. A package for another architecture is cross-built in a
+# Debian root (scripts/build-deb.sh), which needs root and Linux 6.7 or later: without them, that
+# is skipped.
+#
+#   scripts/test-package.sh [ARCH]
 . "$(dirname "$0")/common.sh"
 fail() { echo "test-package: $*" >&2; exit 1; }
+machine=$(dpkg --print-architecture)
+arch=${1:-$machine}
+dir=build/deb$([ "$arch" = "$machine" ] || echo "-$arch")
+if [ "$arch" != "$machine" ]; then
+  . scripts/roots.sh
+  unable=$(unable_to_cross "$arch")
+  if [ -n "$unable" ]; then
+    echo "The $arch package: skipped ($unable)"
+    exit 0
+  fi
+fi
 
 echo "== Build twice (SOURCE_DATE_EPOCH from the commit)"
-deb=$(scripts/build-deb.sh build/deb)
-again=$(scripts/build-deb.sh build/deb-again)
+deb=$(scripts/build-deb.sh --arch "$arch" "$dir")
+again=$(scripts/build-deb.sh --arch "$arch" "$dir-again")
 cmp "$deb" "$again" || fail "two builds of the same commit differ: $deb $again"
-rm -rf build/deb-again
+rm -rf "$dir-again"
 echo "Both builds give $(sha256sum "$deb" | cut -c1-16)…"
 
 echo "== Metadata of $deb"
 dpkg-deb --info "$deb"
 version=$(dpkg-deb -f "$deb" Version)
-[ "$deb" = "build/deb/velmorin_${version}_amd64.deb" ] || fail "file name $deb for version $version"
+[ "$deb" = "$dir/velmorin_${version}_$arch.deb" ] || fail "file name $deb for version $version"
 [ "$(dpkg-deb -f "$deb" Package)" = velmorin ] || fail "wrong package name"
-[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "not amd64"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "not $arch"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Debian 13 renamed libraries whose interface holds a time_t, adding "t64" (libqt6core6t64).
 for needed in fonts-dejavu-core fonts-liberation libc6 libstdc++6 libqt6core6 libqt6gui6 \
@@ -118,6 +134,10 @@ for size in 48 64 128; do
 done
 echo "component exported with cached icons of 48, 64 and 128 pixels"
 
+if [ "$arch" != "$machine" ]; then
+  echo "== Install, start and purge: in minimal $arch Debian roots (scripts/test-debian-roots.sh)"
+  exit 0
+fi
 if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
   echo "== Install, start and purge: skipped (they run in CI, as root)"
   exit 0

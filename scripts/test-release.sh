@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Runs scripts/release.sh and checks dist/: exactly the Debian package, the Windows archive and
-# SHA256SUMS; the sums; the archive's entries; and that making the archive again later gives the
-# same bytes. With --same-as-tested, right after scripts/test-package.sh and
-# scripts/test-windows.sh on the same commit, also that the package and the program are, byte for
-# byte, the ones those built elsewhere (build/deb, build/windows) and checked.
+# Runs scripts/release.sh and checks dist/: exactly the Debian packages for amd64 and arm64, the
+# Windows archive and SHA256SUMS; the sums; each package's architecture; the archive's entries;
+# and that making the archive again later gives the same bytes. With --same-as-tested, right
+# after scripts/test-package.sh (for both architectures) and scripts/test-windows.sh on the same
+# commit, also that the packages and the program are, byte for byte, the ones those built
+# elsewhere (build/deb, build/deb-arm64, build/windows) and checked. The arm64 package is
+# cross-built in a Debian root, which needs root and Linux 6.7 or later: without them, says so and
+# checks nothing.
 #
 #   scripts/test-release.sh [--same-as-tested]
 . "$(dirname "$0")/common.sh"
 fail() { echo "test-release: $*" >&2; exit 1; }
+. scripts/roots.sh
+unable=$(unable_to_cross arm64)
+if [ -n "$unable" ]; then
+  echo "Release files: skipped (the arm64 package: $unable)"
+  exit 0
+fi
 
 scripts/release.sh
 echo "== Release files"
 version=$(dpkg-deb -f dist/velmorin_*_amd64.deb Version)
-deb=velmorin_${version}_amd64.deb
+debs=("velmorin_${version}_amd64.deb" "velmorin_${version}_arm64.deb")
 zip=velmorin-${version}-windows-x86_64.zip
-[ "$(ls dist)" = "SHA256SUMS"$'\n'"$zip"$'\n'"$deb" ] ||
+[ "$(ls dist)" = "$(printf '%s\n' SHA256SUMS "$zip" "${debs[@]}")" ] ||
   fail "dist/ holds: $(ls dist | tr '\n' ' ')"
-[ "$(cut -d' ' -f3 dist/SHA256SUMS)" = "$deb"$'\n'"$zip" ] || fail "SHA256SUMS lists other files"
+[ "$(cut -d' ' -f3 dist/SHA256SUMS)" = "$(printf '%s\n' "${debs[@]}" "$zip")" ] ||
+  fail "SHA256SUMS lists other files"
 (cd dist && sha256sum --check --strict SHA256SUMS)
+for arch in amd64 arm64; do
+  [ "$(dpkg-deb -f "dist/velmorin_${version}_$arch.deb" Architecture)" = "$arch" ] ||
+    fail "the $arch package says another architecture"
+done
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
@@ -37,8 +51,11 @@ exe="$unpacked/project.exe"
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump "-DPROGRAM=$exe" -P tests/win32/check_shipped.cmake
 if [ "${1:-}" = --same-as-tested ]; then
   cmp "$exe" build/windows/app/project.exe || fail "project.exe is not the one the tests ran"
-  cmp "dist/$deb" "build/deb/$deb" || fail "$deb is not the one the package tests checked"
-  echo "the same package and program as the tests built"
+  cmp "dist/${debs[0]}" "build/deb/${debs[0]}" ||
+    fail "${debs[0]} is not the one the package tests checked"
+  cmp "dist/${debs[1]}" "build/deb-arm64/${debs[1]}" ||
+    fail "${debs[1]} is not the one the package tests checked"
+  echo "the same packages and program as the tests built"
 fi
 
 crlf() { sed 's/$/\r/' "$1"; }

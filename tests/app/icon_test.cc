@@ -197,7 +197,10 @@ TEST_P(ClockPicture, HourMarksAndHands) {
   }
   EXPECT_EQ(OnDial(50.8, 5), Colour::kBlack) << "hour hand";
   EXPECT_EQ(OnDial(10, 8), Colour::kBlack) << "minute hand";
-  for (double radius : {4, 7, 10}) {
+  // The second hand is one pixel wide: at these radii its centre line crosses the middle of a
+  // pixel, whereas at an even radius it runs along the edge between two, and the last bit of the
+  // sine (which differs between processors that fuse a multiply and an add) picks the side.
+  for (double radius : {3, 5, 9}) {
     EXPECT_EQ(OnDial(35, radius), Colour::kRed) << "second hand at radius " << radius;
   }
 }

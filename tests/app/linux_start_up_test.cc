@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,23 @@ void InChild(decltype(RLIMIT_NOFILE) resource, rlim_t soft, rlim_t hard, Check c
 
 std::string Expect(bool held, const std::string& what) { return held ? "" : what; }
 
+// Whether a process that sets this limit then reads it back. An emulator of another processor
+// (qemu's user mode) keeps the stack and address-space limits for itself and ignores a program's
+// setting of them, so that those cases cannot be tried there.
+bool LimitHolds(decltype(RLIMIT_NOFILE) resource, rlim_t soft, rlim_t hard) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{soft, hard};
+    const bool set = setrlimit(resource, &limit) == 0;
+    const rlimit now = Limit(resource);
+    std::_Exit(set && now.rlim_cur == soft && now.rlim_max == hard ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+constexpr const char* kIgnored = "this system ignores a program's setting of the limit";
+
 class ProcessLimits : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -61,6 +80,7 @@ TEST_F(ProcessLimits, ShortSoftDescriptorLimitsAreRaisedToTheUsualAmountWithinTh
 }
 
 TEST_F(ProcessLimits, AShortStackIsRaisedForTheMainThreadAndNewThreads) {
+  if (!LimitHolds(RLIMIT_STACK, 64 * kKiB, RLIM_INFINITY)) GTEST_SKIP() << kIgnored;
   EXPECT_EXIT(InChild(RLIMIT_STACK, 64 * kKiB, RLIM_INFINITY,
                       [](const std::optional<std::string>& missing) {
                         pthread_attr_t attributes;
@@ -76,6 +96,7 @@ TEST_F(ProcessLimits, AShortStackIsRaisedForTheMainThreadAndNewThreads) {
 }
 
 TEST_F(ProcessLimits, AShortAddressSpaceIsRaisedToTheHardLimit) {
+  if (!LimitHolds(RLIMIT_AS, 100 * kMiB, RLIM_INFINITY)) GTEST_SKIP() << kIgnored;
   EXPECT_EXIT(InChild(RLIMIT_AS, 100 * kMiB, RLIM_INFINITY,
                       [](const std::optional<std::string>& missing) {
                         return Expect(!missing && Limit(RLIMIT_AS).rlim_cur == RLIM_INFINITY,
@@ -90,6 +111,7 @@ TEST_F(ProcessLimits, AHardLimitBelowTheNeedIsNamedInOneLine) {
     rlim_t limit;
     const char* line;
   };
+  std::string ignored;
   for (const Case& c : {
            Case{RLIMIT_NOFILE, 8,
                 "not enough file descriptors: the window needs 32, the hard limit allows 8 "
@@ -98,6 +120,10 @@ TEST_F(ProcessLimits, AHardLimitBelowTheNeedIsNamedInOneLine) {
                 "not enough stack: the window needs 256 KiB, the hard limit allows 64 KiB "
                 "(ulimit -Hs)"},
        }) {
+    if (!LimitHolds(c.resource, c.limit, c.limit)) {
+      ignored += std::string(ignored.empty() ? "" : "; ") + c.line;
+      continue;
+    }
     EXPECT_EXIT(InChild(c.resource, c.limit, c.limit,
                         [&c](const std::optional<std::string>& missing) {
                           return Expect(missing == c.line, missing.value_or("nothing missing"));
@@ -105,6 +131,7 @@ TEST_F(ProcessLimits, AHardLimitBelowTheNeedIsNamedInOneLine) {
                 ::testing::ExitedWithCode(0), "")
         << c.line;
   }
+  if (!ignored.empty()) GTEST_SKIP() << kIgnored << ", not tried: " << ignored;
 }
 
 TEST_F(ProcessLimits, EnoughIsLeftAsItIs) {
