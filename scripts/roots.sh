@@ -3,8 +3,8 @@
 # work tree (VELMORIN_ROOT_CACHE, ~/.cache/velmorin/debian-roots unless set), named after the root
 # and a digest of what goes into it, so that every clone on this machine reuses it and a root is
 # made again only when what it holds changes; several of one name (branches that differ in it)
-# live side by side, and one unused for a week goes the next time its name is used. Removing the
-# cache fetches them all anew. Needs root (chroot, mounts).
+# live side by side, and one unused for a week goes the next time any root is asked for (a root
+# that no script names any more among them). Removing the cache fetches them all anew. Needs root (chroot, mounts).
 
 root_cache=${VELMORIN_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorin/debian-roots}
 
@@ -52,7 +52,7 @@ root_tarball() {
       mv "$tarball.$$.part" "$tarball"
     fi
     touch "$tarball"
-    find "$root_cache" -maxdepth 1 -name "$name-*.tar" ! -path "$tarball" -mtime +6 -delete
+    find "$root_cache" -maxdepth 1 -name "*.tar" ! -path "$tarball" -mtime +6 -delete
   ) 9>"$root_cache/$name.lock"
   echo "$tarball"
 }
