@@ -17,6 +17,9 @@ if [ "${1:-}" != --inside ]; then
   arches=$1
   shift
   [ "${1:-}" = -- ] && shift
+  # The kernel makes no user namespace for a process in a chroot, nor where they are turned off.
+  refused=$(unshare --user true 2>&1) ||
+    fail "no user namespace can be made here, as in a chroot (${refused:-unshare failed})"
   # A process that makes both namespaces and waits in them, for this one to join. Root writes its
   # id maps itself: unshare's --map-users would ask newuidmap, which has no range for root.
   holder=$(unshare --user --mount --propagation private -- sleep infinity \
@@ -26,7 +29,7 @@ if [ "${1:-}" != --inside ]; then
     [ "$(readlink "/proc/$holder/ns/user")" != "$(readlink /proc/self/ns/user)" ] && break
     sleep 0.01
   done
-  printf '0 0 65536\n' >"/proc/$holder/uid_map" || fail "no user namespace to map"
+  printf '0 0 65536\n' 2>/dev/null >"/proc/$holder/uid_map" || fail "no user namespace to map"
   printf '0 0 65536\n' >"/proc/$holder/gid_map"
   # The working directory is entered again by its name inside: one carried across would be that of
   # the mount namespace left behind, which no longer shows the mounts made in it.

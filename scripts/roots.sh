@@ -3,8 +3,8 @@
 # work tree (VELMORIN_ROOT_CACHE, ~/.cache/velmorin/debian-roots unless set), named after the root
 # and a digest of what goes into it, so that every clone on this machine reuses it and a root is
 # made again only when what it holds changes; several of one name (branches that differ in it)
-# live side by side, and one unused for a week goes the next time its name is used. Removing the
-# cache fetches them all anew. Needs root (chroot, mounts).
+# live side by side, and one unused for a week goes the next time any root is asked for (a root
+# that no script names any more among them). Removing the cache fetches them all anew. Needs root (chroot, mounts).
 
 root_cache=${VELMORIN_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorin/debian-roots}
 
@@ -52,7 +52,7 @@ root_tarball() {
       mv "$tarball.$$.part" "$tarball"
     fi
     touch "$tarball"
-    find "$root_cache" -maxdepth 1 -name "$name-*.tar" ! -path "$tarball" -mtime +6 -delete
+    find "$root_cache" -maxdepth 1 -name "*.tar" ! -path "$tarball" -mtime +6 -delete
   ) 9>"$root_cache/$name.lock"
   echo "$tarball"
 }
@@ -114,9 +114,16 @@ cross_root() {
   echo "$dir"
 }
 
-# in_root ROOT [--share PATH]... [--] COMMAND [ARG...]: COMMAND in ROOT with the root's own
-# programs and nothing of this machine's environment.
+# in_root [--offline] ROOT [--share PATH]... [--] COMMAND [ARG...]: COMMAND in ROOT with the
+# root's own programs and nothing of this machine's environment. Offline, in a network namespace
+# of its own, nothing can be fetched, and the X displays started inside, whose abstract sockets
+# belong to the network namespace, are apart from this machine's.
 in_root() {
+  local network=()
+  if [ "$1" = --offline ]; then
+    network=(unshare --net --)
+    shift
+  fi
   local root=$1 shares=()
   shift
   while [ "${1:-}" = --share ]; do
@@ -124,6 +131,6 @@ in_root() {
     shift 2
   done
   [ "${1:-}" = -- ] && shift
-  scripts/in-root.sh "$root" "${shares[@]}" -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+  "${network[@]}" scripts/in-root.sh "$root" "${shares[@]}" -- env -i \
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }

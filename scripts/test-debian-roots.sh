@@ -2,15 +2,17 @@
 # The sources and the packages on each Debian release the program supports, in root file systems
 # made from Debian's packages with mmdebstrap and kept in a cache outside the work tree
 # (scripts/roots.sh):
-# - Debian 13 (GCC 14, Qt 6.8) builds the release preset, warnings as errors, and passes its unit
-#   and Qt tests;
+# - Debian 13 as a new contributor has it, with nothing but what scripts/install-deps.sh installs
+#   there, runs the README's two commands on the sources: scripts/run.sh shows the window and
+#   scripts/test.sh passes all of it;
 # - minimal Debian 12 and 13 systems of each package's architecture, nothing but the package and
 #   its dependencies, install the package that scripts/build-deb.sh made on this machine (for
 #   amd64 or arm64: an arm64 system's programs run under emulation, which needs Linux 6.7 or
 #   later), and the program they installed passes tests/e2e/debian_root_test.py on a virtual X
 #   display of this machine.
 # The roots are unpacked into build/debian-roots and removed after their tests. Needs root
-# (chroot, mounts); without it, says so and tests nothing.
+# (chroot, mounts) and a machine whose / is a mount point (not a chroot, where no private mounts
+# can be made); elsewhere, says so and tests nothing.
 #
 #   scripts/test-debian-roots.sh [DEB...]
 . "$(dirname "$0")/common.sh"
@@ -21,6 +23,12 @@ fail() {
 }
 if [ "$(id -u)" -ne 0 ]; then
   echo "Debian roots: skipped (chroot and mounts need root)"
+  exit 0
+fi
+# A mount namespace's private mounts need / to be a mount point, which a chroot's is not: so it is
+# inside the Debian 13 root, whose own test command comes here.
+if ! awk '$5 == "/" {found = 1} END {exit !found}' /proc/self/mountinfo; then
+  echo "Debian roots: skipped (/ is no mount point here, as in a chroot: no private mounts)"
   exit 0
 fi
 [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
@@ -36,28 +44,49 @@ clean_work  # what a run that was killed left
 trap clean_work EXIT
 mkdir -p "$work"
 
-echo "== Debian 13: the release preset, its unit and Qt tests"
+# copy_sources DIR: the sources as they are in this work tree, changes not yet committed included,
+# as one commit of the same time as this tree's last, which the scripts read (SOURCE_DATE_EPOCH).
+copy_sources() {
+  local dir=$1 when
+  mkdir "$dir"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$dir"
+  when=$(git log -1 --format=%ct)
+  git -C "$dir" init -q
+  git -C "$dir" add -A
+  GIT_AUTHOR_DATE=@$when GIT_COMMITTER_DATE=@$when git -C "$dir" -c user.name=velmorin \
+    -c user.email=velmorin@localhost -c commit.gpgsign=false commit -q -m "$(git log -1 --format=%s)"
+}
+
+echo "== Debian 13 as a contributor has it: the README's two commands"
 started=$SECONDS
-build_packages=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev locales tzdata
-  qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core fonts-liberation librsvg2-bin
-  appstream desktop-file-utils python3
-)
-build="$work/trixie-build"
-tarball=$(root_tarball trixie-build trixie "$machine" \
-  --include="$(IFS=,; echo "${build_packages[*]}")")
-unpack_root "$tarball" "$build"
-# The sources as they are in this work tree, changes not yet committed included.
-mkdir "$build/src"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf - | tar -xf - -C "$build/src"
-in_root "$build" sh -c 'g++ --version | head -1; dpkg-query -W libqt6core6t64'
-in_root "$build" sh -c "cd /src && scripts/make-locales.sh build/locales &&
-  cmake --preset release >/dev/null && cmake --build --preset release -j $jobs &&
-  ctest --test-dir build/release --label-exclude e2e -j $jobs --output-on-failure"
-echo "Debian 13 built and tested in $((SECONDS - started)) s"
-remove_root "$build"
+contributor="$work/trixie-contributor"
+# Made by scripts/install-deps.sh, run inside as on a new machine, and without the packages only
+# recommended: what it names must be enough. Made again when that script changes.
+tarball=$(root_tarball trixie-contributor trixie "$machine" \
+  --customize-hook="copy-in scripts/install-deps.sh /tmp" \
+  --customize-hook='chroot "$1" /tmp/install-deps.sh' \
+  --customize-hook=": what install-deps.sh holds: $(sha256sum <scripts/install-deps.sh |
+    cut -c1-64)")
+unpack_root "$tarball" "$contributor"
+# The tarball keeps whole seconds of each time stamp, so fontconfig takes its caches for stale:
+# they are made again here, as a machine has them. Otherwise the first programs remake them, and
+# openbox, slowed down so at its start, loses the windows that the tests map meanwhile.
+in_root "$contributor" fc-cache
+copy_sources "$contributor/src"
+in_root "$contributor" sh -c 'g++ --version | head -1; clang --version | head -1
+  dpkg-query -W libqt6core6t64 wine weston appstream lintian'
+# As this run was asked for: in CI, or with the fuzzers' time set.
+asked=()
+for name in CI VELMORIN_FUZZ_SECONDS; do
+  [ -z "${!name:-}" ] || asked+=("$name=${!name}")
+done
+# Each of its lines marked, beside this machine's own.
+in_root --offline "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/run.sh && scripts/test.sh' \
+  2>&1 | sed -u 's/^/trixie| /' || fail "Debian 13: the run or the test command failed"
+echo "Debian 13 ran both commands in $((SECONDS - started)) s"
+remove_root "$contributor"
 
 # package_on SUITE DEB: DEB installed on a minimal SUITE of its architecture and its program
 # tested there. The package's dependencies are fetched once, when the root is made: installing

@@ -38,9 +38,11 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Package)" = velmorin ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "not $arch"
 depends=$(dpkg-deb -f "$deb" Depends)
+# Debian 13 renamed libraries whose interface holds a time_t, adding "t64" (libqt6core6t64).
 for needed in fonts-dejavu-core fonts-liberation libc6 libstdc++6 libqt6core6 libqt6gui6 \
   libqt6widgets6; do
-  [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
+  [[ ", $depends," == *", $needed"[\ ,]* || ", $depends," == *", ${needed}t64"[\ ,]* ]] ||
+    fail "Depends lacks $needed: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland"
 
@@ -71,7 +73,9 @@ for size in 16 24 32 48 64 128 256; do
     fail "$png is not ${size}x${size} with transparency: $(file -b "$png")"
 done
 desktop-file-validate "$usr/share/applications/velmorin.desktop"
-scripts/validate-metainfo.sh "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml"
+# The installed tree, as lintian validates it.
+validation=$(scripts/validate-metainfo.sh "$unpacked") || fail "metainfo: $validation"
+echo "$validation"
 
 # The one version, as each generated file carries it.
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.velmorin.velmorin.metainfo.xml" ||
@@ -94,8 +98,16 @@ grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "no fortified functions"
 echo "stripped, no .comment, PIE, full RELRO, stack protector, fortified functions"
 
 echo "== lintian -I -E --pedantic"
-verdict=$(lintian -I -E --pedantic --fail-on error,warning,info,pedantic "$deb") ||
-  fail "lintian: $verdict"
+# AppStream 1.0 fails a component without a home page, and lintian reports that failure as its own
+# tag; Velmorin has none to give. The tag is set aside only where the validation above, the same
+# as lintian's, named that cause; every other cause fails there.
+set_aside=()
+if grep -q ' url-homepage-missing$' <<<"$validation"; then
+  set_aside=(--suppress-tags appstream-metadata-validation-failed)
+  echo "appstream-metadata-validation-failed set aside: its cause here is url-homepage-missing"
+fi
+verdict=$(lintian -I -E --pedantic --fail-on error,warning,info,pedantic "${set_aside[@]}" \
+  "$deb") || fail "lintian: $verdict"
 [ -z "$verdict" ] || fail "lintian: $verdict"
 echo "no tag"
 
@@ -103,9 +115,11 @@ echo "== appstreamcli compose"
 catalogue="$unpacked/catalogue"
 report=$(appstreamcli compose --no-color --no-net --print-report=full --origin=velmorin \
   --result-root="$catalogue" "$unpacked") || fail "compose failed: $report"
-# Its one hint allowed: AppStream 0.16 does not know <developer> (scripts/validate-metainfo.sh).
+# The hints allowed are the validation's two (scripts/validate-metainfo.sh): AppStream 0.16 does
+# not know <developer>, AppStream 1.0 asks for a home page.
 plain=$(sed 's/\x1b\[[0-9;]*m//g' <<<"$report")
-others=$(grep -E '^ *[EWI]: ' <<<"$plain" | grep -vE '^ *I: asv-unknown-tag$' || true)
+others=$(grep -E '^ *[EWI]: ' <<<"$plain" |
+  grep -vE '^ *(I: asv-unknown-tag|W: asv-url-homepage-missing)$' || true)
 unknown=$(grep -A1 -E '^ *I: asv-unknown-tag$' <<<"$plain" | grep -E '^ *`' |
   grep -vE ' - developer$' || true)
 [ -z "$others$unknown" ] || fail "compose reports:"$'\n'"$report"

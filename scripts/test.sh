@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine, installing what is missing first:
 # the sanitized Linux build and its tests, the fuzzers for a bounded time, the arm64 cross-build
-# with its tests under emulation, the Debian packages for amd64 and arm64, the sources and the
-# packages on Debian 12 and 13 root file systems, the Windows cross-build with its tests under
-# Wine, and the release files. Exits non-zero on the first failure.
+# with its tests under emulation, the Debian packages for amd64 and arm64; this whole command
+# again on a Debian 13 root file system, and the packages on minimal Debian 12 and 13 ones; the
+# Windows cross-build with its tests under Wine, and the release files. Exits non-zero on the
+# first failure.
 . "$(dirname "$0")/common.sh"
 
 scripts/install-deps.sh
@@ -28,7 +29,7 @@ scripts/test-package.sh
 echo "== Debian package for arm64"
 scripts/test-package.sh arm64
 
-echo "== Debian 13 builds and tests the sources; minimal Debian 12 and 13 install the packages"
+echo "== Debian 13 runs this test command; minimal Debian 12 and 13 install the packages"
 # The arm64 package is there when this machine could build it (above).
 scripts/test-debian-roots.sh build/deb/velmorin_*_amd64.deb \
   $(compgen -G 'build/deb-arm64/velmorin_*_arm64.deb' || true)

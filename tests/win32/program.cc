@@ -25,6 +25,16 @@ std::wstring ProgramPath() {
 
 namespace {
 
+// The driver reads the program's windows in the screen's own pixels: a process that is not aware
+// of the density gets every other process's windows scaled to 96 dpi (Wine does so since 9). Wine
+// 8 makes every process per-monitor aware from its start, and refuses to set it again.
+bool MakePerMonitorAware() {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+         DPI_AWARENESS_PER_MONITOR_AWARE;
+}
+const bool kPerMonitorAware = MakePerMonitorAware();
+
 struct Search {
   DWORD process;
   const wchar_t* window_class;
@@ -45,6 +55,7 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM l) {
 }  // namespace
 
 Program::Program(int show_command) {
+  if (!kPerMonitorAware) throw std::runtime_error("the driver is not aware of the density");
   std::wstring command = L"\"" + ProgramPath() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
