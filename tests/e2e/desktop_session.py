@@ -212,6 +212,28 @@ class _X11:
         corner = self.root.translate_coords(target, 0, 0)
         return corner.x, corner.y, geometry.width, geometry.height
 
+    def until_a_window_is_managed(self, timeout):
+        """Maps throwaway windows, one after another, until the window manager manages one; then
+        destroys it. A manager may name itself before it handles the windows mapped meanwhile:
+        openbox never manages a window mapped in its first moments."""
+
+        def managed():
+            window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            window.map()
+            self.display.sync()
+            try:
+                deadline = time.monotonic() + 0.1
+                while time.monotonic() < deadline:
+                    if window.id in self.cardinals(self.root.id, "_NET_CLIENT_LIST"):
+                        return True
+                    time.sleep(0.005)
+                return False
+            finally:
+                window.destroy()
+                self.display.sync()
+
+        poll("window manager that manages windows", managed, timeout, interval=0)
+
     def managed_windows(self, pid):
         """The windows of process `pid` that the window manager manages and has mapped."""
         return [w for w in self.cardinals(self.root.id, "_NET_CLIENT_LIST")
@@ -652,6 +674,7 @@ class DesktopSession(_Session):
         self._helper(["openbox", "--sm-disable"], env)
         poll("window manager",
              lambda: self.x11.cardinals(self.x11.root.id, "_NET_SUPPORTING_WM_CHECK"), 30)
+        self.x11.until_a_window_is_managed(30)
 
     def _end_desktop(self):
         if self.x11:

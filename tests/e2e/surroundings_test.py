@@ -196,11 +196,6 @@ class SmallScreenTest(SurroundingsTest):
             with self.subTest(screen=screen, late=late, env=env), \
                     self.new_session(screen=screen, accessible=False) as session:
                 if late:
-                    # Held up only once it has framed a first window: stopped while it starts,
-                    # openbox never manages anything.
-                    first = self.launch(env=env, session=session)
-                    first.wait_window(self.START_TIMEOUT)
-                    first.kill()
                     session.signal_window_manager(signal.SIGSTOP)
                 program = self.launch(env=env, session=session)
                 if late:
