@@ -245,21 +245,22 @@ TEST_F(Contract, EveryWayOfClosingTheWindowEndsTheLoop) {
     const char* what;
     std::function<bool(Probe&, TContractForm&)> close;
   };
-  for (const Way& way : {
-           Way{"close box",
-               [](Probe&probe, TContractForm&form) {
-                 probe.RequestClose(form);
-                 return true;
-               }},
-           Way{"a button that closes the form",
-               [](Probe&probe, TContractForm&form) {
-                 form.on_click = [&form] { form.Close(); };
-                 probe.ClickButton(form);
-                 return true;
-               }},
-           Way{"destroyed by another program",
-               [](Probe&probe, TContractForm&form) { return probe.DestroyFromOutside(form); }},
-       }) {
+  const std::vector<Way> ways = {
+      {"close box",
+       [](Probe& probe, TContractForm& form) {
+         probe.RequestClose(form);
+         return true;
+       }},
+      {"a button that closes the form",
+       [](Probe& probe, TContractForm& form) {
+         form.on_click = [&form] { form.Close(); };
+         probe.ClickButton(form);
+         return true;
+       }},
+      {"destroyed by another program",
+       [](Probe& probe, TContractForm& form) { return probe.DestroyFromOutside(form); }},
+  };
+  for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     TContractForm* form = nullptr;
     TApplication app(backend_);
