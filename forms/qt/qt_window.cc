@@ -69,9 +69,11 @@ void NativeWindow::closeEvent(QCloseEvent* event) {
   events_.CloseRequested();
 }
 
+// Until the window is mapped, X may still report the size it was made with: a window manager
+// that is held up has yet to grant the layer's own size, and may frame the window before it does.
 void NativeWindow::resizeEvent(QResizeEvent* /*event*/) {
   LayOut();
-  events_.Resized({width(), height()});
+  if (!OnX11() || mapped_) ReportSize();
 }
 
 void NativeWindow::moveEvent(QMoveEvent* /*event*/) { ReportFrame(); }
@@ -109,6 +111,7 @@ void NativeWindow::Mapped() {
   if (place && native != nullptr && native->framePosition() != QPoint(place->x, place->y)) {
     native->setFramePosition({place->x, place->y});
   }
+  ReportSize();
   ReportFrame();
 }
 
@@ -186,6 +189,13 @@ void NativeWindow::ShowWaiting() {
   // The request to map goes out now, not when the loop next waits: the window manager takes a
   // while to frame and map a window, and can start on it while the loop draws.
   SendRequestsNow();
+}
+
+void NativeWindow::ReportSize() {
+  const Size inner{width(), height()};
+  if (inner == size_) return;
+  size_ = inner;
+  events_.Resized(inner);
 }
 
 void NativeWindow::ReportFrame() {

@@ -49,6 +49,7 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   void ShowWaiting();
   void PlaceFrame(Point outer);
   void TakeStatedFrame();
+  void ReportSize();
   void ReportFrame();
   void UpdateBar(QScrollBar*& bar, Orientation orientation, const ScrollBar& state);
   void LayOut();
@@ -57,6 +58,8 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   enum class FrameRequest { NotSent, Awaited, Answered, NotOffered };
 
   WindowEvents& events_;
+  // The inner size last reported to the layer.
+  std::optional<Size> size_;
   // The frame last reported to the layer.
   std::optional<Margins> frame_;
   // What the window manager said of its frame (X11 only).

@@ -19,7 +19,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import poll  # noqa: E402
+from desktop_session import INNER_SIZE, poll  # noqa: E402
 from e2e_case import SessionTest, main  # noqa: E402
 
 KiB = 1024
@@ -214,6 +214,10 @@ class SmallScreenTest(SurroundingsTest):
                     self.assertGreaterEqual(min(x, y), 0, seen)
                 self.assertLessEqual(abs(left - max(0, (screen[0] - width) // 2)), 1, seen)
                 self.assertLessEqual(abs(top - max(0, (screen[1] - height) // 2)), 1, seen)
+                # Centred by its own size, not by the one X gave it before a late manager let
+                # the program's size through.
+                scale = int(env.get("QT_SCALE_FACTOR", 1))
+                self.assertEqual(window.client_rect()[2:], tuple(n * scale for n in INNER_SIZE))
                 program.kill()
 
 
