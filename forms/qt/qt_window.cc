@@ -69,6 +69,11 @@ void NativeWindow::closeEvent(QCloseEvent* event) {
   events_.CloseRequested();
 }
 
+void NativeWindow::SetInnerSize(Size inner) {
+  size_ = inner;
+  resize(inner.width, inner.height);
+}
+
 // Until the window is mapped, X may still report the size it was made with: a window manager
 // that is held up has yet to grant the layer's own size, and may frame the window before it does.
 void NativeWindow::resizeEvent(QResizeEvent* /*event*/) {
@@ -146,12 +151,15 @@ void NativeWindow::MoveFrameTo(Point outer) {
   PlaceFrame(outer);
 }
 
+// By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
+// and asking for it again would keep it.
 void NativeWindow::PlaceFrame(Point outer) {
   const std::optional<Margins> frame = Frame();
   const Margins known = frame.value_or(Margins{});
-  setGeometry(outer.x + known.left, outer.y + known.top, width(), height());
+  const Size inner = size_.value_or(Size{width(), height()});
+  setGeometry(outer.x + known.left, outer.y + known.top, inner.width, inner.height);
   if (!frame && windowHandle() != nullptr) {
-    windowHandle()->setGeometry(outer.x, outer.y, width(), height());
+    windowHandle()->setGeometry(outer.x, outer.y, inner.width, inner.height);
     windowHandle()->setFramePosition({outer.x, outer.y});
   }
 }

@@ -22,6 +22,7 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
 
   QWidget* Viewport() const { return viewport_; }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
+  void SetInnerSize(Size inner);
   // The window manager's word for the frame where it gave one (before the window is mapped, too),
   // Qt's once the window is mapped or where no window manager frames it; nothing until then.
   std::optional<Margins> Frame();
@@ -58,7 +59,7 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   enum class FrameRequest { NotSent, Awaited, Answered, NotOffered };
 
   WindowEvents& events_;
-  // The inner size last reported to the layer.
+  // The inner size as the layer knows it: its own, or the one last reported to it.
   std::optional<Size> size_;
   // The frame last reported to the layer.
   std::optional<Margins> frame_;
@@ -83,7 +84,7 @@ class QtWindow final : public WindowPeer {
   void SetCaption(const std::string& caption) override {
     window_->setWindowTitle(ToQString(caption));
   }
-  void SetInnerSize(Size inner) override { window_->resize(inner.width, inner.height); }
+  void SetInnerSize(Size inner) override { window_->SetInnerSize(inner); }
   std::optional<Margins> Frame() const override { return window_->Frame(); }
   void MoveTo(Point outer) override { window_->MoveFrameTo(outer); }
   void Show(WindowState state) override;
