@@ -28,7 +28,6 @@ export SOURCE_DATE_EPOCH
 cross=()
 if [ "$arch" != "$machine" ]; then
   if [ "${VELMORIN_IN_CROSS_ROOT:-}" != 1 ]; then
-    [ "$(id -u)" -ne 0 ] || [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
     . scripts/roots.sh
     unable=$(unable_to_cross "$arch")
     [ -z "$unable" ] || fail "no $arch package: $unable"

@@ -58,13 +58,22 @@ root_tarball() {
 }
 
 # unable_to_cross ARCH: prints why this machine cannot build and run programs for the Debian
-# architecture ARCH here, if it cannot.
+# architecture ARCH here, if it cannot; the emulator is installed first where it is missing.
 unable_to_cross() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "it is cross-built and run in Debian roots, which needs root"
-  elif ! why=$(scripts/emulate.sh "$1" -- true 2>&1); then
-    echo "${why#emulate: }"
+    return
   fi
+  [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh >&2
+  why=$(scripts/emulate.sh "$1" -- true 2>&1) || echo "${why#emulate: }"
+}
+
+# exit_unless_can_cross ARCH WHAT: ends the calling script, passing, with WHAT said to be skipped
+# and why, where this machine cannot build and run programs for ARCH.
+exit_unless_can_cross() {
+  local unable
+  unable=$(unable_to_cross "$1")
+  [ -z "$unable" ] || { echo "$2: skipped ($unable)"; exit 0; }
 }
 
 # Every mount is made in a mount namespace of its own (scripts/in-root.sh) and goes with it; this

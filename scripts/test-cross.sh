@@ -9,12 +9,7 @@
 . "$(dirname "$0")/common.sh"
 . scripts/roots.sh
 arch=${1:?usage: scripts/test-cross.sh ARCH}
-[ "$(id -u)" -ne 0 ] || [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
-unable=$(unable_to_cross "$arch")
-if [ -n "$unable" ]; then
-  echo "The $arch build: skipped ($unable)"
-  exit 0
-fi
+exit_unless_can_cross "$arch" "The $arch build"
 scripts/make-locales.sh build/locales
 
 # The emulators are registered in a namespace of the tests' own, never in this machine's
@@ -28,10 +23,10 @@ binfmts=$(machine_binfmts)
 started=$SECONDS
 root=$(cross_root "$arch")
 build=build/release-$arch
-in_root "$root" --share "$PWD" -- DEB_HOST_ARCH="$arch" sh -c "cd '$PWD' &&
-  cmake --preset release -B '$build' --toolchain cmake/debian-cross.cmake >/dev/null &&
-  cmake --build '$build' -j $jobs &&
-  ctest --test-dir '$build' --label-exclude e2e -j $jobs --output-on-failure"
+in_root "$root" --share "$PWD" -- DEB_HOST_ARCH="$arch" VELMORIN_DEPENDENCIES_INSTALLED=1 bash -c "
+  . '$PWD/scripts/common.sh' &&
+  build_preset release -B '$build' --toolchain cmake/debian-cross.cmake &&
+  ctest --test-dir '$build' --label-exclude e2e -j \$jobs --output-on-failure"
 [ "$(machine_binfmts)" = "$binfmts" ] || {
   echo "test-cross: this machine's binfmt_misc changed: $(machine_binfmts | tr '\n' ' ')" >&2
   exit 1

@@ -17,11 +17,7 @@ arch=${1:-$machine}
 dir=build/deb$([ "$arch" = "$machine" ] || echo "-$arch")
 if [ "$arch" != "$machine" ]; then
   . scripts/roots.sh
-  unable=$(unable_to_cross "$arch")
-  if [ -n "$unable" ]; then
-    echo "The $arch package: skipped ($unable)"
-    exit 0
-  fi
+  exit_unless_can_cross "$arch" "The $arch package"
 fi
 
 echo "== Build twice (SOURCE_DATE_EPOCH from the commit)"

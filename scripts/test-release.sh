@@ -12,11 +12,7 @@
 . "$(dirname "$0")/common.sh"
 fail() { echo "test-release: $*" >&2; exit 1; }
 . scripts/roots.sh
-unable=$(unable_to_cross arm64)
-if [ -n "$unable" ]; then
-  echo "Release files: skipped (the arm64 package: $unable)"
-  exit 0
-fi
+exit_unless_can_cross arm64 "Release files (they need the arm64 package)"
 
 scripts/release.sh
 echo "== Release files"

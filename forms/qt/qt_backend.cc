@@ -65,7 +65,7 @@ QtBackend::QtBackend(const SystemReport& report) {
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
   app_ = std::make_unique<QApplication>(argc, argv);
-  if (report.failure != nullptr) WatchQtRunning(report.failure);
+  if (report.failure != nullptr) WatchQtRunning();
   WatchX11Windows();
   QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
   // The layer ends the loop; an error box closed before the window shows must not.

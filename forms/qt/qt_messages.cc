@@ -103,9 +103,6 @@ void WatchQtStarting(FailureReport on_failure) {
   previous = qInstallMessageHandler(OnStartingMessage);
 }
 
-void WatchQtRunning(FailureReport on_failure) {
-  report = on_failure;
-  qInstallMessageHandler(OnRunningMessage);
-}
+void WatchQtRunning() { qInstallMessageHandler(OnRunningMessage); }
 
 }  // namespace velmorin::forms::qt

@@ -9,7 +9,7 @@
 // where it cannot, the cause told to the program's report instead.
 namespace velmorin::forms::qt {
 
-using FailureReport = void (*)(const SystemFailure& failure);
+using FailureReport = decltype(SystemReport::failure);
 
 // What one of Qt's messages, given by its logging category and text, says of the platform plugins
 // while Qt starts: the plugin it could not find, or one it found but could not start. Any other
@@ -30,8 +30,8 @@ SystemFailure::Driver DriverOf(std::string_view plugin);
 // why, from what Qt said of its plugins, or else from the X display.
 void WatchQtStarting(FailureReport report);
 
-// From then on: a broken connection to the X server is reported; every other message goes where it
-// went before.
-void WatchQtRunning(FailureReport report);
+// From then on: a broken connection to the X server is reported, to the same report; every other
+// message goes where it went before.
+void WatchQtRunning();
 
 }  // namespace velmorin::forms::qt

@@ -148,14 +148,10 @@ void NativeWindow::MoveFrameTo(Point outer) {
   }
   place_until_mapped_.reset();
   if (!mapped_) place_until_mapped_ = outer;
-  PlaceFrame(outer);
-}
-
-// By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
-// and asking for it again would keep it.
-void NativeWindow::PlaceFrame(Point outer) {
   const std::optional<Margins> frame = Frame();
   const Margins known = frame.value_or(Margins{});
+  // By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
+  // and asking for it again would keep it.
   const Size inner = size_.value_or(Size{width(), height()});
   setGeometry(outer.x + known.left, outer.y + known.top, inner.width, inner.height);
   if (!frame && windowHandle() != nullptr) {

@@ -48,7 +48,6 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   void Mapped() override;
   // The show that waited for the window manager's frame, now.
   void ShowWaiting();
-  void PlaceFrame(Point outer);
   void TakeStatedFrame();
   void ReportSize();
   void ReportFrame();

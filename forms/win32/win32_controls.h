@@ -50,7 +50,7 @@ class Win32Label final : public Win32Control<LabelPeer> {
   Win32Label(HWND parent, FontCache& fonts, ApplicationWindow& application);
 };
 
-// Subclassed to hand its keys to the shared layer, which decides what Enter, Space and Escape do.
+// Subclassed to hand its keys to the shared layer, which decides what Enter and Space do.
 class Win32Button final : public Win32Control<ButtonPeer> {
  public:
   Win32Button(HWND parent, ButtonEvents& events, FontCache& fonts, ApplicationWindow& application);

@@ -308,9 +308,6 @@ class Window:
         self.session = session
         self.xid = xid
 
-    def mapped(self):
-        return self.session.x11.viewable(self.xid)
-
     def client_rect(self):
         """(left, top, width, height) of the client area on the screen."""
         return self.session.x11.client_rect(self.xid)
@@ -618,13 +615,14 @@ class _Session:
         return subprocess.run(argv, env=self.env, check=True, capture_output=True,
                               text=True).stdout
 
-    def _succeeds(self, argv):
-        return subprocess.run(argv, env=self.env, capture_output=True).returncode == 0
+    def environment(self, env=None):
+        """The session's environment; `env` adds to it, None values remove."""
+        merged = {**self.env, **(env or {})}
+        return {k: v for k, v in merged.items() if v is not None}
 
     def launch(self, argv, env=None):
-        """Starts argv in the session; `env` adds to its environment, None values remove."""
-        merged = {**self.env, **(env or {})}
-        program = Program(self, argv, {k: v for k, v in merged.items() if v is not None})
+        """Starts argv in the session, with its environment(env)."""
+        program = Program(self, argv, self.environment(env))
         self.programs.append(program)
         return program
 

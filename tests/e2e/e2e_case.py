@@ -20,6 +20,11 @@ from desktop_session import (SKIPPED, START_LINE, DesktopSession, next_lines,  #
                              numbers, running_seconds, start_instant_candidates)
 
 
+def lines_of(text):
+    """The lines of text that are not blank."""
+    return [line for line in text.splitlines() if line.strip()]
+
+
 class SessionTest(unittest.TestCase):
     """A test with a session of its own, `session_class` made with `session_options`; without
     `session_per_test`, the test makes its sessions itself, or needs none."""
@@ -56,6 +61,15 @@ class SessionTest(unittest.TestCase):
                 program.kill()
         self.addCleanup(report)
         return program
+
+    def run_to_end(self, argv, env=None, session=None):
+        """Runs argv in the session, with its environment(env), to its end; it must end by
+        itself, and print nothing on its standard output."""
+        result = subprocess.run(argv, env=(session or self.session).environment(env),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=self.EXIT_TIMEOUT)
+        self.assertEqual(result.stdout, "")
+        return result
 
     def assert_ends_cleanly(self, program):
         self.assertEqual(program.wait(self.EXIT_TIMEOUT), 0, program.stderr())

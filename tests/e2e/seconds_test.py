@@ -21,7 +21,6 @@ from e2e_case import SessionTest, main  # noqa: E402
 WINDOWS = 10
 READ_EVERY = 0.08
 READ_FOR = 9.0
-START_TIMEOUT = 90  # ten sanitizer builds starting at once, beside other tests
 
 NS = 10**9
 HOUR = 3600 * NS
@@ -32,6 +31,7 @@ def boot_minus_monotonic():
 
 
 class EverySecondTest(SessionTest):
+    START_TIMEOUT = 90  # ten sanitizer builds starting at once, beside other tests
 
     def shift_for(self, ahead):
         """The boot-time offset that puts the windows' boot-time clock `ahead` ns ahead of their
@@ -66,7 +66,7 @@ class EverySecondTest(SessionTest):
             except self.session.atspi.Error:
                 return None
             return labels[0] if len(labels) == 1 else None
-        return poll("running-time line", found, START_TIMEOUT)
+        return poll("running-time line", found, self.START_TIMEOUT)
 
     def assert_every_second_shown(self, ahead=None):
         shift = self.shift_for(ahead)
@@ -101,7 +101,7 @@ class EverySecondTest(SessionTest):
                     self.assertGreater(value, boot - 2.5, (value, boot))
         for program in programs:
             program.press_button()
-            self.assertEqual(program.wait(30), 0, program.stderr())
+            self.assert_ends_cleanly(program)
 
     def test_windows_opened_at_ten_moments_of_a_second_show_every_second(self):
         self.assert_every_second_shown()

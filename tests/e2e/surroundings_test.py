@@ -13,21 +13,16 @@ none): AddressSanitizer itself cannot start under an address-space limit.
 
 import os
 import signal
-import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import INNER_SIZE, poll  # noqa: E402
-from e2e_case import SessionTest, main  # noqa: E402
+from e2e_case import SessionTest, lines_of, main  # noqa: E402
 
 KiB = 1024
 MiB = 1024 * KiB
-
-
-def lines_of(text):
-    return [line for line in text.splitlines() if line.strip()]
 
 
 class SurroundingsTest(SessionTest):
@@ -45,15 +40,6 @@ class SurroundingsTest(SessionTest):
         poll("a tick", lambda: (program.lines() or (None, running))[1] != running, 3)
         program.press_button()
         self.assert_ends_cleanly(program)
-
-    def run_to_end(self, argv, env=None, session=None):
-        """Runs argv on the session's display to its end; it must end by itself."""
-        merged = {**(session or self.session).env, **(env or {})}
-        result = subprocess.run(argv, env={k: v for k, v in merged.items() if v is not None},
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                timeout=self.EXIT_TIMEOUT)
-        self.assertEqual(result.stdout, "")
-        return result
 
 
 class LimitsTest(SurroundingsTest):

@@ -10,14 +10,13 @@ program as a system without qt6-wayland would have it.
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import WaylandSession, system_uptime  # noqa: E402
-from e2e_case import SessionTest, main  # noqa: E402
+from e2e_case import SessionTest, lines_of, main  # noqa: E402
 
 
 def without_wayland_plugins(program, qt_plugins, directory):
@@ -62,14 +61,12 @@ class WaylandTest(SessionTest):
         with tempfile.TemporaryDirectory(prefix="velmorin-no-wayland-") as directory:
             copy = without_wayland_plugins(self.parameters.program, self.parameters.qt_plugins,
                                            directory)
-            result = subprocess.run([copy], env=self.session.env, capture_output=True,
-                                    text=True, timeout=self.EXIT_TIMEOUT)
-        lines = [line for line in result.stderr.splitlines() if line.strip()]
+            result = self.run_to_end([copy])
+        lines = lines_of(result.stderr)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertIn('platform plugin "wayland"', lines[0])
         self.assertIn("qt6-wayland", lines[0])
-        self.assertEqual(result.stdout, "")
 
 
 if __name__ == "__main__":

@@ -98,7 +98,6 @@ class FakeWindow : public WindowPeer {
   void Show(WindowState new_state) override {
     visible = true;
     state = new_state;
-    ++shows;
     for (FakeControl* control : controls) control->texts_on_screen.push_back(control->text);
   }
   void Hide() override { visible = false; }
@@ -162,7 +161,6 @@ class FakeWindow : public WindowPeer {
   Point place;
   int moves = 0;
   bool visible = false;
-  int shows = 0;
   WindowState state = WindowState::Normal;
   ScrollBar horizontal;
   ScrollBar vertical;
@@ -269,9 +267,6 @@ class FakeBackend : public Backend {
     return has_application_entry;
   }
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
-  void SetApplicationIcon(std::span<const Picture> pictures) override {
-    application_icon.assign(pictures.begin(), pictures.end());
-  }
 
   // Delivers the posted events in order until Quit or until none is left.
   void RunLoop(ApplicationEvents& application) override {
@@ -285,10 +280,7 @@ class FakeBackend : public Backend {
     quitting_ = false;
     application_events = nullptr;
   }
-  void Quit() override {
-    quit = true;
-    quitting_ = true;
-  }
+  void Quit() override { quitting_ = true; }
   void ErrorBox(const std::string& caption, const std::string& text) override {
     boxes.push_back({caption, text});
   }
@@ -321,13 +313,11 @@ class FakeBackend : public Backend {
   std::vector<FakeWindow*> windows;
   std::vector<FakeTimer*> timers;
   std::string application_title;
-  std::vector<Picture> application_icon;
   std::map<std::string, std::string> font_substitutes;
   bool started_minimized = false;
   std::deque<std::function<void()>> posted;
   ApplicationEvents* application_events = nullptr;
   int loops = 0;
-  bool quit = false;
   std::vector<Box> boxes;
   std::vector<Box> fatal_boxes;
 

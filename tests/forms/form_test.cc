@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,26 +9,6 @@
 // focus, and its controls' texts and scroll bars. What every backend does is the contract's.
 namespace velmorin::forms {
 namespace {
-
-using fake::FakeBackend;
-
-// Reading the description fails with message, and nothing of the form is left.
-void ExpectReadError(const FormDescription<TTestForm>& description, const std::string& message) {
-  FakeBackend backend;
-  TApplication app{backend};
-  TTestForm* form = nullptr;
-  try {
-    app.CreateForm(form, description);
-    ADD_FAILURE() << "no failure, expected " << message;
-  } catch (const EReadError& failure) {
-    EXPECT_EQ(failure.Message(), message);
-    EXPECT_STREQ(failure.ClassName(), "EReadError");
-  }
-  EXPECT_EQ(form, nullptr);
-  EXPECT_EQ(app.MainForm(), nullptr);
-  EXPECT_TRUE(backend.windows.empty());
-  EXPECT_TRUE(backend.timers.empty());
-}
 
 TEST_F(FormTest, CreatesControlsInOrderBindsThemAndStaysHidden) {
   Create();

@@ -76,6 +76,26 @@ inline FormDescription<TTestForm> TestDescription() {
   };
 }
 
+// Reading the description fails with message, and nothing of the form is left.
+inline void ExpectReadError(const FormDescription<TTestForm>& description,
+                            const std::string& message, bool refuse_timers = false) {
+  fake::FakeBackend backend;
+  backend.refuse_timers = refuse_timers;
+  TApplication app{backend};
+  TTestForm* form = nullptr;
+  try {
+    app.CreateForm(form, description);
+    ADD_FAILURE() << "no failure, expected " << message;
+  } catch (const EReadError& failure) {
+    EXPECT_EQ(failure.Message(), message);
+    EXPECT_STREQ(failure.ClassName(), "EReadError");
+  }
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(app.MainForm(), nullptr);
+  EXPECT_TRUE(backend.windows.empty());
+  EXPECT_TRUE(backend.timers.empty());
+}
+
 class FormTest : public ::testing::Test {
  protected:
   TTestForm& Create(const FormDescription<TTestForm>& description = TestDescription()) {

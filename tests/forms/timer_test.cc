@@ -116,19 +116,8 @@ TEST_F(TimerTest, AHandlerThatStopsOrChangesTheTimerHasTheLastWord) {
 // of the loop.
 TEST(RefusedTimerTest, IsAFailureOfTheReadingOrOfTheTickThatFindsItRefused) {
   const std::string refused = "Not enough timers available";
-  {
-    FakeBackend backend;
-    backend.refuse_timers = true;
-    TApplication app{backend};
-    TTestForm* form = nullptr;
-    try {
-      app.CreateForm(form, TestDescription());
-      ADD_FAILURE() << "no failure";
-    } catch (const EReadError& failure) {
-      EXPECT_EQ(failure.Message(), "Error reading Timer.OnTimer: " + refused);
-    }
-    EXPECT_TRUE(backend.windows.empty());
-  }
+  ExpectReadError(TestDescription(), "Error reading Timer.OnTimer: " + refused,
+                  /*refuse_timers=*/true);
   FakeBackend backend;
   TApplication app{backend};
   TTestForm* form = nullptr;

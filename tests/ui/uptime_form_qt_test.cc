@@ -19,8 +19,6 @@
 #include "app/fonts.h"
 #include "forms/application.h"
 #include "forms/backend.h"
-#include "forms/exceptions.h"
-#include "forms/form_description.h"
 #include "tests/uptime/fixed_readings.h"
 #include "ui/main_form.h"
 

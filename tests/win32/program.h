@@ -23,7 +23,6 @@ class Program {
 
   HWND Window() const { return window_; }
   DWORD ProcessId() const { return process_.dwProcessId; }
-  DWORD ThreadId() const { return process_.dwThreadId; }
   HANDLE Process() const { return process_.hProcess; }
   // Leaves the program running once this ends.
   void LeaveRunning() { leave_running_ = true; }

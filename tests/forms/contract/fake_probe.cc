@@ -51,7 +51,7 @@ class FakeProbe final : public Probe {
   std::vector<NativeControl> Controls(const TForm& form) override {
     std::vector<NativeControl> controls;
     for (const fake::FakeControl* control : WindowOf(form).controls) {
-      controls.push_back({control->IsButton(), control->text, control->bounds});
+      controls.push_back({control->text, control->bounds});
     }
     return controls;
   }

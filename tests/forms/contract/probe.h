@@ -18,7 +18,6 @@ enum class Typed { Enter, Space, Escape };
 
 // A control as the system shows it.
 struct NativeControl {
-  bool button = false;
   std::string text;
   Rect bounds;  // in the window's viewport
 };

@@ -102,9 +102,9 @@ class QtProbe final : public Probe {
       const QRect place = child->geometry();
       const Rect bounds{place.x(), place.y(), place.width(), place.height()};
       if (auto* label = qobject_cast<QLabel*>(child)) {
-        controls.push_back({false, label->text().toStdString(), bounds});
+        controls.push_back({label->text().toStdString(), bounds});
       } else if (auto* button = qobject_cast<QPushButton*>(child)) {
-        controls.push_back({true, button->text().toStdString(), bounds});
+        controls.push_back({button->text().toStdString(), bounds});
       }
     }
     return controls;

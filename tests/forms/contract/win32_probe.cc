@@ -117,8 +117,7 @@ class Win32Probe final : public Probe {
       GetWindowRect(child, &place);
       MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
       controls.push_back(
-          {ClassName(child) == L"Button",
-           Text(child),
+          {Text(child),
            {place.left, place.top, place.right - place.left, place.bottom - place.top}});
     }
     return controls;
