@@ -20,6 +20,8 @@
 #include <string>
 
 #include "app/icon/window_icon.h"
+#include "app/linux_fonts.h"
+#include "app/velmorin.h"
 
 namespace velmorin {
 namespace linux_start {
@@ -174,11 +176,13 @@ std::string FailureLine(const forms::SystemFailure& failure) {
 
 }  // namespace linux_start
 
-forms::Backend& StartUp() {
+forms::Backend& StartUp(const uptime::Readings& readings) {
   if (const std::optional<std::string> missing = linux_start::SecureProcessLimits()) {
     linux_start::SayLine(*missing);
     std::exit(1);
   }
+  // Qt loads fontconfig's configuration at its first font; whichever is current by then.
+  linux_start::UseOwnFontConfigWhereItDrawsAll(ShownTexts(readings));
   forms::Backend& backend =
       forms::NativeBackend({&linux_start::SayIgnored, &linux_start::SayFailure});
   backend.SetApplicationIcon(WindowIcon());

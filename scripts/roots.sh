@@ -111,7 +111,7 @@ cross_root() {
   gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
   local tools=(cmake ninja-build dpkg-dev file "g++-$gnu_type" qemu-user-static qt6-base-dev
     googletest librsvg2-bin appstream desktop-file-utils fonts-dejavu-core fonts-liberation tzdata)
-  local libraries=(qt6-base-dev libgl-dev libxcb1-dev)
+  local libraries=(qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev)
   tarball=$(root_tarball "bookworm-cross-$arch" bookworm "$build_arch,$arch" \
     --include="$(IFS=,; echo "${tools[*]},${libraries[*]/%/:$arch}")")
   if [ "$(cat "$dir.from" 2>/dev/null)" != "$tarball" ]; then

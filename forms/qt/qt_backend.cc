@@ -48,6 +48,7 @@ QtBackend::QtBackend(const SystemReport& report) {
   for (const IgnoredSetting& setting : SetAsideUnusableScaleSettings()) {
     if (report.setting_ignored != nullptr) report.setting_ignored(setting);
   }
+  SendPixelsOverTheConnection();
   if (report.failure != nullptr) {
     // Refused by the X server, Qt's connection would have libxcb write the server's reason on a
     // line of its own before any word of Qt's: a connection of the backend's own asks first.

@@ -1,0 +1,233 @@
+#include "app/linux_fonts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace velmorin::linux_start {
+namespace {
+
+struct PatternRelease {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternRelease>;
+
+const FcChar8* Bytes(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
+
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Document(std::string_view body) {
+  return "<?xml version=\"1.0\"?>\n<fontconfig>" + std::string(body) + "</fontconfig>\n";
+}
+
+bool Parse(FcConfig* config, const std::string& document) {
+  return FcConfigParseAndLoadFromMemory(config, Bytes(document.c_str()), FcTrue) != FcFalse;
+}
+
+// The faces and their caches; where the system's cache lacks a directory or is stale, fontconfig
+// writes the user's. A face that a package upgrade is replacing is not one yet.
+std::string PlacesDocument(const FontPlaces& places) {
+  std::string body;
+  for (const std::string& directory : places.face_directories) {
+    body += "<dir>" + Escaped(directory) + "</dir>";
+  }
+  for (const std::string& directory : places.cache_directories) {
+    body += "<cachedir>" + Escaped(directory) + "</cachedir>";
+  }
+  body +=
+      "<cachedir prefix=\"xdg\">fontconfig</cachedir>"
+      "<selectfont><rejectfont><glob>*.dpkg-tmp</glob><glob>*.dpkg-new</glob></rejectfont>"
+      "</selectfont>";
+  return Document(body);
+}
+
+// The spellings of the generic families that the system's configuration takes before its rules:
+// Qt asks for "Sans Serif".
+constexpr std::string_view kGenericSpellings =
+    "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>sans serif</string>"
+    "</test><edit name=\"family\" mode=\"assign\" binding=\"same\"><string>sans-serif</string>"
+    "</edit></match>"
+    "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>sans</string></test>"
+    "<edit name=\"family\" mode=\"assign\" binding=\"same\"><string>sans-serif</string></edit>"
+    "</match>"
+    "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>mono</string></test>"
+    "<edit name=\"family\" mode=\"assign\" binding=\"same\"><string>monospace</string></edit>"
+    "</match>";
+
+// In place of the system's rules that tell which generic family a named one belongs to: one that
+// names none stands in for sans-serif, as there, before the user's and the local files.
+constexpr std::string_view kUnnamedIsSansSerif =
+    "<match target=\"pattern\">"
+    "<test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>sans-serif</string></test>"
+    "<test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>serif</string></test>"
+    "<test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>monospace</string></test>"
+    "<edit name=\"family\" mode=\"append_last\"><string>sans-serif</string></edit></match>";
+
+// In place of the system's choices for the generic families, after the user's and the local
+// files: Debian's own among the faces here.
+constexpr std::string_view kGenericFaces =
+    "<alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>"
+    "<alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>"
+    "<alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer>"
+    "</alias>";
+
+// A rules file's two leading digits place it among fontconfig's concerns: 00-09 directories, 10-29
+// rendering, 30-49 substitutions among families and which generic family one is, 50-59 the user's
+// and the local files, 60-69 the faces of each generic family, 70-79 which faces may be used,
+// 80-89 changes to faces as they are read, 90-99 synthesis. The program takes those about drawing;
+// the others add directories, or choose among families it does not have. -1: not a rules file,
+// by fontconfig's own test (a leading digit, ".conf" at the end).
+int Group(std::string_view name) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name.size() <= 5 || !digit(name[0]) || !name.ends_with(".conf")) return -1;
+  return digit(name[1]) ? (name[0] - '0') * 10 + (name[1] - '0') : name[0] - '0';
+}
+
+bool Kept(int group) {
+  return (group >= 10 && group <= 29) || (group >= 50 && group <= 59) || group >= 70;
+}
+
+// The kept rules files, in fontconfig's order: by name.
+std::vector<std::filesystem::path> KeptRules(const std::string& directory) {
+  std::vector<std::filesystem::path> kept;
+  if (directory.empty()) return kept;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (Kept(Group(entry.path().filename().native()))) kept.push_back(entry.path());
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+// The rules, in the order the system's configuration gives them, the program's own in place of
+// those it leaves out. A rules file that fontconfig finds wrong it reports itself, as it would in
+// the system's configuration, which then goes on without it too.
+bool LoadRules(FcConfig* config, const std::string& directory) {
+  if (!Parse(config, Document(kGenericSpellings))) return false;
+  std::string_view before_user = kUnnamedIsSansSerif;
+  std::string_view after_user = kGenericFaces;
+  const auto insert_before = [&](int group) {
+    if (!before_user.empty() && group >= 50) {
+      if (!Parse(config, Document(std::exchange(before_user, {})))) return false;
+    }
+    if (!after_user.empty() && group >= 60) {
+      if (!Parse(config, Document(std::exchange(after_user, {})))) return false;
+    }
+    return true;
+  };
+  for (const std::filesystem::path& rules : KeptRules(directory)) {
+    if (!insert_before(Group(rules.filename().native()))) return false;
+    FcConfigParseAndLoad(config, Bytes(rules.c_str()), FcTrue);
+  }
+  return insert_before(100);
+}
+
+FontConfig Built(FontConfig config) {
+  if (!config || FcConfigBuildFonts(config.get()) == FcFalse) return nullptr;
+  return config;
+}
+
+// The face that the text's font is drawn in: the family itself, not fontconfig's stand-in for
+// one it lacks, holding each of the text's characters.
+bool Draws(FcConfig* config, const ShownText& shown) {
+  const std::string face(ShippedFace(shown.font.name));
+  if (face.empty()) return false;
+  const Pattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, Bytes(face.c_str()));
+  FcPatternAddInteger(
+      pattern.get(), FC_WEIGHT,
+      shown.font.style == forms::FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const Pattern match(FcFontMatch(config, pattern.get(), &result));
+  if (!match) return false;
+  bool named = false;
+  FcChar8* family = nullptr;
+  for (int i = 0; !named && FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch;
+       ++i) {
+    named = FcStrCmpIgnoreCase(family, Bytes(face.c_str())) == 0;
+  }
+  FcCharSet* characters = nullptr;
+  if (!named || FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &characters) != FcResultMatch) {
+    return false;
+  }
+  const std::string& text = shown.text;
+  for (std::size_t at = 0; at < text.size();) {
+    FcChar32 character = 0;
+    const int length =
+        FcUtf8ToUcs4(Bytes(text.c_str() + at), &character, static_cast<int>(text.size() - at));
+    if (length <= 0 || FcCharSetHasChar(characters, character) == FcFalse) return false;
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+}  // namespace
+
+FontPlaces SystemFontPlaces() {
+  FontPlaces places{.face_directories = {"/usr/share/fonts/truetype/dejavu",
+                                         "/usr/share/fonts/truetype/liberation"},
+                    .cache_directories = {"/var/cache/fontconfig"},
+                    .rules_directory = {}};
+  // Where fontconfig looks for it: asked of an empty configuration, which loads nothing.
+  const FontConfig empty(FcConfigCreate());
+  if (FcChar8* rules = FcConfigGetFilename(empty.get(), Bytes("conf.d"))) {
+    places.rules_directory = reinterpret_cast<const char*>(rules);
+    FcStrFree(rules);
+  }
+  return places;
+}
+
+FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& places) {
+  // Only the faces first: whether they hold every character needs no rules.
+  FontConfig faces(FcConfigCreate());
+  if (!faces || !Parse(faces.get(), PlacesDocument(places))) return nullptr;
+  faces = Built(std::move(faces));
+  if (!faces) return nullptr;
+  for (const ShownText& text : shown) {
+    if (!Draws(faces.get(), text)) return nullptr;
+  }
+  FontConfig own(FcConfigCreate());
+  if (!own || !Parse(own.get(), PlacesDocument(places)) ||
+      !LoadRules(own.get(), places.rules_directory)) {
+    return nullptr;
+  }
+  return Built(std::move(own));
+}
+
+bool UseOwnFontConfigWhereItDrawsAll(std::span<const ShownText> shown) {
+  for (const char* chosen : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"}) {
+    if (std::getenv(chosen) != nullptr) return false;
+  }
+  const FontConfig own = OwnFontConfig(shown, SystemFontPlaces());
+  // Current from now on, held by fontconfig itself.
+  return own && FcConfigSetCurrent(own.get()) != FcFalse;
+}
+
+}  // namespace velmorin::linux_start

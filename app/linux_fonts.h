@@ -1,0 +1,49 @@
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/fonts.h"
+
+// fontconfig's configuration for the window. The system's is most of fontconfig's time at start:
+// every rule and template it has, and every face it knows, which Qt then sorts through; the
+// window draws in two faces. Where those faces hold every character it will show, the program
+// loads a configuration of its own with only them, drawn by the system's rendering rules and the
+// user's own files; otherwise the system's, so that every locale draws every glyph.
+namespace velmorin::linux_start {
+
+struct FontConfigRelease {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using FontConfig = std::unique_ptr<FcConfig, FontConfigRelease>;
+
+// What a configuration of the program's own is made from.
+struct FontPlaces {
+  // Where the faces the window is drawn in are.
+  std::vector<std::string> face_directories;
+  // fontconfig's caches of those directories; the user's own cache comes after them.
+  std::vector<std::string> cache_directories;
+  // The directory of the system's rules, one file each.
+  std::string rules_directory;
+};
+
+// The system's: where Debian's fonts-dejavu-core and fonts-liberation put their faces, fontconfig's
+// system cache, and the rules directory of the system's configuration.
+FontPlaces SystemFontPlaces();
+
+// The program's own configuration from `places`: their faces only, with the system's rules for
+// drawing (rendering, the user's and the local files, which faces may be used, synthesis) and the
+// generic families meaning those faces. Nothing where a text of `shown` holds a character that
+// its font's face lacks, or its font has no face among them.
+FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& places);
+
+// Makes the program's own configuration current where it draws every text of `shown`, unless the
+// user chose one (FONTCONFIG_FILE, FONTCONFIG_PATH, FONTCONFIG_SYSROOT): fontconfig then loads its
+// own as always, at Qt's first font. Before Qt starts; true where the program's own is current.
+bool UseOwnFontConfigWhereItDrawsAll(std::span<const ShownText> shown);
+
+}  // namespace velmorin::linux_start
