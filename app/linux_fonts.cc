@@ -65,19 +65,6 @@ std::string PlacesDocument(const FontPlaces& places) {
   return Document(body);
 }
 
-// The spellings of the generic families that the system's configuration takes before its rules:
-// Qt asks for "Sans Serif".
-constexpr std::string_view kGenericSpellings =
-    "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>sans serif</string>"
-    "</test><edit name=\"family\" mode=\"assign\" binding=\"same\"><string>sans-serif</string>"
-    "</edit></match>"
-    "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>sans</string></test>"
-    "<edit name=\"family\" mode=\"assign\" binding=\"same\"><string>sans-serif</string></edit>"
-    "</match>"
-    "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>mono</string></test>"
-    "<edit name=\"family\" mode=\"assign\" binding=\"same\"><string>monospace</string></edit>"
-    "</match>";
-
 // In place of the system's rules that tell which generic family a named one belongs to: one that
 // names none stands in for sans-serif, as there, before the user's and the local files.
 constexpr std::string_view kUnnamedIsSansSerif =
@@ -88,12 +75,9 @@ constexpr std::string_view kUnnamedIsSansSerif =
     "<edit name=\"family\" mode=\"append_last\"><string>sans-serif</string></edit></match>";
 
 // In place of the system's choices for the generic families, after the user's and the local
-// files: Debian's own among the faces here.
+// files: Debian's own for sans-serif among the faces here, which Qt's default font comes to.
 constexpr std::string_view kGenericFaces =
-    "<alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>"
-    "<alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>"
-    "<alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer>"
-    "</alias>";
+    "<alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>";
 
 // A rules file's two leading digits place it among fontconfig's concerns: 00-09 directories, 10-29
 // rendering, 30-49 substitutions among families and which generic family one is, 50-59 the user's
@@ -127,7 +111,6 @@ std::vector<std::filesystem::path> KeptRules(const std::string& directory) {
 // those it leaves out. A rules file that fontconfig finds wrong it reports itself, as it would in
 // the system's configuration, which then goes on without it too.
 bool LoadRules(FcConfig* config, const std::string& directory) {
-  if (!Parse(config, Document(kGenericSpellings))) return false;
   std::string_view before_user = kUnnamedIsSansSerif;
   std::string_view after_user = kGenericFaces;
   const auto insert_before = [&](int group) {
@@ -222,7 +205,8 @@ FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& pla
 }
 
 bool UseOwnFontConfigWhereItDrawsAll(std::span<const ShownText> shown) {
-  for (const char* chosen : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"}) {
+  // A sysroot the user set, fontconfig applies to the program's own as well.
+  for (const char* chosen : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"}) {
     if (std::getenv(chosen) != nullptr) return false;
   }
   const FontConfig own = OwnFontConfig(shown, SystemFontPlaces());

@@ -42,8 +42,8 @@ FontPlaces SystemFontPlaces();
 FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& places);
 
 // Makes the program's own configuration current where it draws every text of `shown`, unless the
-// user chose one (FONTCONFIG_FILE, FONTCONFIG_PATH, FONTCONFIG_SYSROOT): fontconfig then loads its
-// own as always, at Qt's first font. Before Qt starts; true where the program's own is current.
+// user chose one (FONTCONFIG_FILE, FONTCONFIG_PATH): fontconfig then loads its own as always, at
+// Qt's first font. Before Qt starts; true where the program's own is current.
 bool UseOwnFontConfigWhereItDrawsAll(std::span<const ShownText> shown);
 
 }  // namespace velmorin::linux_start
