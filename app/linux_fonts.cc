@@ -134,33 +134,32 @@ FontConfig Built(FontConfig config) {
   return config;
 }
 
-// The face that the text's font is drawn in: the family itself, not fontconfig's stand-in for
-// one it lacks, holding each of the text's characters.
-bool Draws(FcConfig* config, const ShownText& shown) {
-  const std::string face(ShippedFace(shown.font.name));
-  if (face.empty()) return false;
+// The face that `font` is drawn in: the family itself, not fontconfig's stand-in for one it lacks;
+// nothing where it is missing.
+Pattern FaceOf(FcConfig* config, const forms::TFont& font) {
+  const std::string face(ShippedFace(font.name));
+  if (face.empty()) return nullptr;
   const Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, Bytes(face.c_str()));
-  FcPatternAddInteger(
-      pattern.get(), FC_WEIGHT,
-      shown.font.style == forms::FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                      font.style == forms::FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  const Pattern match(FcFontMatch(config, pattern.get(), &result));
-  if (!match) return false;
-  bool named = false;
+  Pattern match(FcFontMatch(config, pattern.get(), &result));
   FcChar8* family = nullptr;
-  for (int i = 0; !named && FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch;
+  for (int i = 0; match && FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch;
        ++i) {
-    named = FcStrCmpIgnoreCase(family, Bytes(face.c_str())) == 0;
+    if (FcStrCmpIgnoreCase(family, Bytes(face.c_str())) == 0) return match;
   }
+  return nullptr;
+}
+
+// Whether the face holds each of the text's characters.
+bool Holds(const FcPattern* face, const std::string& text) {
   FcCharSet* characters = nullptr;
-  if (!named || FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &characters) != FcResultMatch) {
-    return false;
-  }
-  const std::string& text = shown.text;
+  if (FcPatternGetCharSet(face, FC_CHARSET, 0, &characters) != FcResultMatch) return false;
   for (std::size_t at = 0; at < text.size();) {
     FcChar32 character = 0;
     const int length =
@@ -193,8 +192,15 @@ FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& pla
   if (!faces || !Parse(faces.get(), PlacesDocument(places))) return nullptr;
   faces = Built(std::move(faces));
   if (!faces) return nullptr;
+  // One look for each font.
+  std::vector<std::pair<forms::TFont, Pattern>> faces_of;
   for (const ShownText& text : shown) {
-    if (!Draws(faces.get(), text)) return nullptr;
+    auto known = std::find_if(faces_of.begin(), faces_of.end(),
+                              [&text](const auto& face) { return face.first == text.font; });
+    if (known == faces_of.end()) {
+      known = faces_of.insert(faces_of.end(), {text.font, FaceOf(faces.get(), text.font)});
+    }
+    if (!known->second || !Holds(known->second.get(), text.text)) return nullptr;
   }
   FontConfig own(FcConfigCreate());
   if (!own || !Parse(own.get(), PlacesDocument(places)) ||
