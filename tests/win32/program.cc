@@ -12,9 +12,11 @@ namespace velmorin::driver {
 using winapi::ToUtf16;
 using winapi::ToUtf8;
 
-std::wstring ProgramPath() {
-  const char* path = std::getenv("VELMORIN_PROGRAM");
-  if (path == nullptr) throw std::runtime_error("VELMORIN_PROGRAM is not set");
+std::wstring ProgramPath() { return PathFrom("VELMORIN_PROGRAM"); }
+
+std::wstring PathFrom(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
   std::wstring wide = ToUtf16(path);
   if (!wide.empty() && wide.front() == L'/') wide = L"Z:" + wide;
   for (wchar_t& c : wide) {

@@ -10,8 +10,10 @@
 // Starts the program under test and finds its window, the way a user's shell would start it.
 namespace velmorin::driver {
 
-// The program's path, from VELMORIN_PROGRAM (a Unix path under Wine is turned into its Z: path).
+// The program's path, from VELMORIN_PROGRAM.
 std::wstring ProgramPath();
+// A file's path from an environment variable (a Unix path under Wine is turned into its Z: path).
+std::wstring PathFrom(const char* variable);
 
 class Program {
  public:
