@@ -72,7 +72,7 @@ TEST(ScreenReader, EachControlIsNamedByWhatItShows) {
   const std::string start_before = uptime::StartInstantLine(readings::Present());
   const long long seconds_before = TickSeconds();
   Program program;
-  WaitForLines(program);
+  ASSERT_NO_FATAL_FAILURE(WaitForLines(program));
   const Program::Parts parts = program.Controls();
   const std::string start_after = uptime::StartInstantLine(readings::Present());
 
@@ -111,7 +111,7 @@ std::string Describe(const std::vector<Reading>& readings) {
 TEST(ScreenReader, TheRunningTimesNameTakesEverySecondInTurn) {
   ComApartment com;
   Program program;
-  WaitForLines(program);
+  ASSERT_NO_FATAL_FAILURE(WaitForLines(program));
   const Program::Parts parts = program.Controls();
   const std::optional<std::string> start = AccessibleName(parts.start);
   ASSERT_TRUE(start.has_value());
@@ -130,10 +130,10 @@ TEST(ScreenReader, TheRunningTimesNameTakesEverySecondInTurn) {
   for (std::size_t r = 0; r < readings.size(); ++r) {
     ASSERT_TRUE(readings[r].shown.has_value());
     const auto shown_ms = static_cast<ULONGLONG>(*readings[r].shown) * 1000;
-    EXPECT_LE(shown_ms, readings[r].tick_count + 200);
-    EXPECT_GT(shown_ms + 2000, readings[r].tick_count);
+    ASSERT_LE(shown_ms, readings[r].tick_count + 200) << "ahead of the tick count";
+    ASSERT_GT(shown_ms + 2000, readings[r].tick_count) << "behind the tick count";
     if (r == 0 || *readings[r].shown == *readings[r - 1].shown) continue;
-    EXPECT_EQ(*readings[r].shown - *readings[r - 1].shown, 1) << "a second was skipped";
+    ASSERT_EQ(*readings[r].shown - *readings[r - 1].shown, 1) << "a second was skipped";
     ++steps;
   }
   EXPECT_GE(steps, 5);
@@ -153,7 +153,7 @@ LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
 // would put its own object in place of the proxy, for MSAA and for UI Automation alike.
 TEST(ScreenReader, TheControlsAreTheStandardOnesTheSystemsProxiesRead) {
   Program program;
-  WaitForLines(program);
+  ASSERT_NO_FATAL_FAILURE(WaitForLines(program));
   const Program::Parts parts = program.Controls();
   struct Control {
     const char* name;
@@ -200,7 +200,7 @@ int InkEnd(HWND control) {
 TEST(ScreenReader, AnAmpersandInTheDateFormatIsDrawnAsItIs) {
   const ShortDateFormat ampersands(L"dd&MM&yyyy");
   Program program;
-  WaitForLines(program);
+  ASSERT_NO_FATAL_FAILURE(WaitForLines(program));
   ASSERT_TRUE(BringToFront(program.Window()));
   const HWND start = program.Controls().start;
   const std::string line = Text(start);
@@ -263,7 +263,7 @@ class SentTextsWatch {
 // window is sent any, so that a reader is told of the one line that changes and not of the other.
 TEST(ScreenReader, OnlyTheRunningTimeIsSentATextAndOnceASecond) {
   Program program;
-  WaitForLines(program);
+  ASSERT_NO_FATAL_FAILURE(WaitForLines(program));
   const Program::Parts parts = program.Controls();
   SentTextsWatch watch(program);
   ASSERT_TRUE(watch.Watching());
@@ -296,7 +296,7 @@ TEST(ScreenReader, OnlyTheRunningTimeIsSentATextAndOnceASecond) {
 TEST(ScreenReader, TheKeyboardFocusIsOnChiudi) {
   ComApartment com;
   Program program;
-  WaitForLines(program);
+  ASSERT_NO_FATAL_FAILURE(WaitForLines(program));
   const Program::Parts parts = program.Controls();
   const DWORD thread = GetWindowThreadProcessId(program.Window(), nullptr);
   const auto focused = [thread] {
