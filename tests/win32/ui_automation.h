@@ -8,7 +8,7 @@
 // The little of UI Automation's client side the tests use, which mingw-w64's headers do not
 // declare: the class and its interfaces' IDs, and each interface's methods in their table's order,
 // as Microsoft documents them, up to the last one called. The slots before it are there only to
-// keep that order; they are never called.
+// keep that order. Wine 10 answers GetCurrentPropertyValue with E_NOTIMPL, and its Ex form.
 namespace velmorin::driver::uia {
 
 // COM objects are released, never deleted: their interfaces have no destructor to make virtual.
@@ -39,6 +39,9 @@ struct Element : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache(IUnknown* cache, Element** updated) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(PROPERTYID property,
                                                             VARIANT* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx(PROPERTYID property,
+                                                              BOOL ignore_default,
+                                                              VARIANT* value) = 0;
 };
 
 // IUIAutomation

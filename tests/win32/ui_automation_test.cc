@@ -12,7 +12,8 @@
 #include "tests/win32/ui_automation.h"
 
 // The shipped program through UI Automation, from another process, as a screen reader built on it
-// meets it. Wine 10 gives each control's element from its window; its tree walking is not there.
+// meets it. Wine 10 gives each control's element from its window (its tree walking is not there),
+// with one generic control type for all, which is not asserted.
 namespace velmorin::driver {
 namespace {
 
@@ -27,8 +28,48 @@ std::optional<std::string> WineVersion() {
   return std::string(version());
 }
 
+// A property of the element of a control's window, asked afresh each time.
+class ControlElement {
+ public:
+  ControlElement(uia::Automation& automation, HWND control) {
+    made_ = automation.ElementFromHandle(control, element_.Out());
+  }
+  HRESULT Made() const { return element_.get() == nullptr && made_ == S_OK ? E_POINTER : made_; }
+
+  std::optional<std::string> Name() const {
+    VARIANT value = Property(UIA_NamePropertyId);
+    if (value.vt != VT_BSTR) {
+      VariantClear(&value);
+      return std::nullopt;
+    }
+    return TakeBstr(value.bstrVal);
+  }
+  std::optional<bool> HasKeyboardFocus() const {
+    VARIANT value = Property(UIA_HasKeyboardFocusPropertyId);
+    if (value.vt != VT_BOOL) {
+      VariantClear(&value);
+      return std::nullopt;
+    }
+    return value.boolVal != VARIANT_FALSE;
+  }
+
+ private:
+  VARIANT Property(PROPERTYID property) const {
+    VARIANT value;
+    VariantInit(&value);
+    if (element_.get() == nullptr ||
+        element_->GetCurrentPropertyValueEx(property, FALSE, &value) != S_OK) {
+      VariantClear(&value);
+    }
+    return value;
+  }
+
+  HRESULT made_ = E_FAIL;
+  Com<uia::Element> element_;
+};
+
 // Wine 8 has no UI Automation registered: skipped there, and only there.
-TEST(UiAutomation, NamesEachControlByWhatItShows) {
+TEST(UiAutomation, NamesEachControlByWhatItShowsAndChiudiHasTheFocus) {
   ComApartment com;
   Com<uia::Automation> automation;
   const HRESULT made = CoCreateInstance(uia::kAutomationClass, nullptr, CLSCTX_INPROC_SERVER,
@@ -42,28 +83,25 @@ TEST(UiAutomation, NamesEachControlByWhatItShows) {
   Program program;
   const Program::Parts parts = program.Controls();
   ASSERT_TRUE(WaitFor([&] { return ShownSeconds(Text(parts.uptime)).has_value(); }, 10s));
-  const auto name = [&](HWND control) -> std::optional<std::string> {
-    Com<uia::Element> element;
-    if (automation->ElementFromHandle(control, element.Out()) != S_OK || element.get() == nullptr) {
-      return std::nullopt;
-    }
-    VARIANT value;
-    VariantInit(&value);
-    if (element->GetCurrentPropertyValue(UIA_NamePropertyId, &value) != S_OK ||
-        value.vt != VT_BSTR) {
-      VariantClear(&value);
-      return std::nullopt;
-    }
-    return TakeBstr(value.bstrVal);
-  };
-  const std::optional<std::string> start = name(parts.start);
-  ASSERT_TRUE(start.has_value());
-  EXPECT_EQ(*start, Text(parts.start));
-  EXPECT_EQ(start->rfind(" Acceso il :  ", 0), 0u) << *start;
-  const std::optional<std::string> uptime = name(parts.uptime);
-  ASSERT_TRUE(uptime.has_value());
-  EXPECT_TRUE(ShownSeconds(*uptime).has_value()) << *uptime;
-  EXPECT_EQ(name(parts.button), std::optional<std::string>("Chiudi"));
+  const ControlElement start(*automation.get(), parts.start);
+  const ControlElement uptime(*automation.get(), parts.uptime);
+  const ControlElement button(*automation.get(), parts.button);
+  for (const ControlElement* element : {&start, &uptime, &button}) {
+    ASSERT_EQ(element->Made(), S_OK);
+  }
+
+  const std::optional<std::string> start_name = start.Name();
+  ASSERT_TRUE(start_name.has_value());
+  EXPECT_EQ(*start_name, Text(parts.start));
+  EXPECT_EQ(start_name->rfind(" Acceso il :  ", 0), 0u) << *start_name;
+  const std::optional<std::string> uptime_name = uptime.Name();
+  ASSERT_TRUE(uptime_name.has_value());
+  EXPECT_TRUE(ShownSeconds(*uptime_name).has_value()) << *uptime_name;
+  EXPECT_EQ(button.Name(), std::optional<std::string>("Chiudi"));
+
+  EXPECT_TRUE(WaitFor([&] { return button.HasKeyboardFocus() == std::optional<bool>(true); }, 5s));
+  EXPECT_EQ(start.HasKeyboardFocus(), std::optional<bool>(false));
+  EXPECT_EQ(uptime.HasKeyboardFocus(), std::optional<bool>(false));
 }
 
 }  // namespace
