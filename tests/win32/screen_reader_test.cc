@@ -2,8 +2,8 @@
 // After windows.h, whose types they use.
 #include <oleacc.h>
 
-#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -40,21 +40,16 @@ VARIANT Self() {
 
 // The control's own MSAA object, asked of the control directly: Wine has no answer for the
 // form's children (AccessibleChildren, OBJID_WINDOW).
-void Accessible(HWND control, Com<IAccessible>& accessible) {
-  ASSERT_EQ(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                       __uuidof(IAccessible), accessible.OutVoid()),
-            S_OK);
-  ASSERT_NE(accessible.get(), nullptr);
+HRESULT AccessibleObject(HWND control, Com<IAccessible>& accessible) {
+  const HRESULT made = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                  __uuidof(IAccessible), accessible.OutVoid());
+  return SUCCEEDED(made) && accessible.get() == nullptr ? E_POINTER : made;
 }
 
 // The control's MSAA name; nothing when it has none.
 std::optional<std::string> AccessibleName(HWND control) {
   Com<IAccessible> accessible;
-  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                        __uuidof(IAccessible), accessible.OutVoid())) ||
-      accessible.get() == nullptr) {
-    return std::nullopt;
-  }
+  if (FAILED(AccessibleObject(control, accessible))) return std::nullopt;
   BSTR name = nullptr;
   if (accessible->get_accName(Self(), &name) != S_OK) return std::nullopt;
   return TakeBstr(name);
@@ -245,11 +240,8 @@ class SentTextsWatch {
     if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
   }
-  std::vector<SentText> Seen() const {
-    const LONG count = std::min(static_cast<LONG>(log_->count), SentTexts::kCapacity);
-    return {log_->records, log_->records + count};
-  }
-  bool Overflowed() const { return log_->count > SentTexts::kCapacity; }
+  std::vector<SentText> Seen() const { return {log_->records, log_->records + log_->count}; }
+  bool Full() const { return log_->full != 0; }
 
  private:
   HANDLE mapping_;
@@ -270,7 +262,7 @@ TEST(ScreenReader, OnlyTheRunningTimeIsSentATextAndOnceASecond) {
   Sleep(5500);
   watch.Stop();
   const std::vector<SentText> seen = watch.Seen();
-  ASSERT_FALSE(watch.Overflowed());
+  ASSERT_FALSE(watch.Full());
 
   std::vector<long long> seconds;
   std::ostringstream all;
@@ -309,7 +301,7 @@ TEST(ScreenReader, TheKeyboardFocusIsOnChiudi) {
     EXPECT_TRUE(WaitFor([&] { return focused() == parts.button; }, 5s))
         << "focus on \"" << Text(focused()) << "\"";
     Com<IAccessible> button;
-    Accessible(parts.button, button);
+    ASSERT_EQ(AccessibleObject(parts.button, button), S_OK);
     VARIANT state;
     VariantInit(&state);
     ASSERT_EQ(button->get_accState(Self(), &state), S_OK);

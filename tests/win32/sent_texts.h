@@ -16,9 +16,11 @@ struct SentText {
   wchar_t text[120] = {};  // cut short, always ended
 };
 
+// Written by the program's one thread alone: a record is whole once count has passed it.
 struct SentTexts {
-  volatile LONG count = 0;  // may run past kCapacity: those records were not kept
   static constexpr LONG kCapacity = 1024;
+  volatile LONG count = 0;
+  volatile LONG full = 0;  // 1: more came than there was room for
   SentText records[kCapacity];
 };
 

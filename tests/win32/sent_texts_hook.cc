@@ -27,14 +27,16 @@ SentTexts* Log() {
 void Record(HWND window, const wchar_t* text) {
   SentTexts* log = Log();
   if (log == nullptr) return;
-  const LONG slot = InterlockedIncrement(&log->count) - 1;
-  if (slot >= SentTexts::kCapacity) return;
+  const LONG slot = log->count;
+  if (slot >= SentTexts::kCapacity) {
+    InterlockedExchange(&log->full, 1);
+    return;
+  }
   SentText& record = log->records[slot];
   record.window = reinterpret_cast<std::uintptr_t>(window);
   record.tick_count = GetTickCount64();
-  if (text != nullptr) {
-    wcsncpy(record.text, text, std::size(record.text) - 1);
-  }
+  if (text != nullptr) wcsncpy(record.text, text, std::size(record.text) - 1);
+  InterlockedExchange(&log->count, slot + 1);
 }
 
 }  // namespace

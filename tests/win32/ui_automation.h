@@ -8,7 +8,8 @@
 // The little of UI Automation's client side the tests use, which mingw-w64's headers do not
 // declare: the class and its interfaces' IDs, and each interface's methods in their table's order,
 // as Microsoft documents them, up to the last one called. The slots before it are there only to
-// keep that order. Wine 10 answers GetCurrentPropertyValue with E_NOTIMPL, and its Ex form.
+// keep that order. Wine 10 has GetCurrentPropertyValueEx but answers GetCurrentPropertyValue
+// with E_NOTIMPL: the tests ask the first.
 namespace velmorin::driver::uia {
 
 // COM objects are released, never deleted: their interfaces have no destructor to make virtual.
