@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "winapi/utf16.h"
@@ -137,6 +138,15 @@ std::optional<long long> ShownSeconds(const std::string& line) {
   if (!std::regex_match(line, parts, form)) return std::nullopt;
   return std::stoll(parts[1]) * 86400 + std::stoll(parts[2]) * 3600 + std::stoll(parts[3]) * 60 +
          std::stoll(parts[4]);
+}
+
+std::string Describe(const std::vector<Reading>& readings) {
+  std::ostringstream out;
+  for (const Reading& reading : readings) {
+    out << (reading.shown ? std::to_string(*reading.shown) : "?") << "@" << reading.tick_count
+        << " ";
+  }
+  return out.str();
 }
 
 std::wstring ClassName(HWND window) {

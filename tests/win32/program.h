@@ -54,6 +54,12 @@ class Program {
 std::string Text(HWND window);
 // The running time a line shows, in seconds; nothing when the line is not one.
 std::optional<long long> ShownSeconds(const std::string& line);
+// A running-time line read at a tick count; readings written "seconds@tick count" in a row.
+struct Reading {
+  std::optional<long long> shown;
+  ULONGLONG tick_count;
+};
+std::string Describe(const std::vector<Reading>& readings);
 std::wstring ClassName(HWND window);
 // The control's rectangle in its parent's client coordinates.
 RECT ClientBounds(HWND control);

@@ -87,20 +87,6 @@ TEST(ScreenReader, EachControlIsNamedByWhatItShows) {
   EXPECT_EQ(AccessibleName(parts.button), std::optional<std::string>("Chiudi"));
 }
 
-struct Reading {
-  std::optional<long long> shown;
-  ULONGLONG tick_count;
-};
-
-std::string Describe(const std::vector<Reading>& readings) {
-  std::ostringstream out;
-  for (const Reading& reading : readings) {
-    out << (reading.shown ? std::to_string(*reading.shown) : "?") << "@" << reading.tick_count
-        << " ";
-  }
-  return out.str();
-}
-
 // Polled as a reader polls a line it was asked to watch: the name follows the tick count within
 // its second and goes through every second, while the start line's name stays as it was.
 TEST(ScreenReader, TheRunningTimesNameTakesEverySecondInTurn) {
