@@ -286,23 +286,29 @@ TEST_F(LinuxFonts, QtsDefaultFontIsTheFaceTheSystemGivesIt) {
   }
 }
 
-// In a process of its own, as the program's start: what is current afterwards.
+// The directories the configuration took faces from, subdirectories too.
+std::vector<std::string> FaceDirectories(FcConfig* config) {
+  std::vector<std::string> directories;
+  FcStrList* list = FcConfigGetFontDirs(config);
+  while (FcChar8* directory = FcStrListNext(list)) {
+    directories.emplace_back(reinterpret_cast<const char*>(directory));
+  }
+  FcStrListDone(list);
+  return directories;
+}
+
+// In a process of its own, as the program's start: whether what is current afterwards holds the
+// shipped faces' directories only, as the program's own does; the system's holds their parents.
 int InChild(const char* chosen) {
   const pid_t child = fork();
   if (child == 0) {
     if (chosen != nullptr) setenv(chosen, "/nowhere", 1);
     const bool own = UseOwnFontConfigWhereItDrawsAll(ItalianWindow());
-    // Only the shipped faces where the program's own is current; the system's many otherwise.
-    const std::vector<std::string> current = FaceFiles(FcConfigGetCurrent());
-    const bool shipped_only = !current.empty() && std::all_of(current.begin(), current.end(),
-                                                              [](const std::string& file) {
-                                                                return file.starts_with(
-                                                                           "/usr/share/fonts/"
-                                                                           "truetype/dejavu/") ||
-                                                                       file.starts_with(
-                                                                           "/usr/share/fonts/"
-                                                                           "truetype/liberation/");
-                                                              });
+    std::vector<std::string> current = FaceDirectories(FcConfigGetCurrent());
+    std::vector<std::string> shipped = SystemFontPlaces().face_directories;
+    std::sort(current.begin(), current.end());
+    std::sort(shipped.begin(), shipped.end());
+    const bool shipped_only = current == shipped;
     std::_Exit(own == shipped_only ? (own ? 10 : 20) : 1);
   }
   int status = 0;
