@@ -63,6 +63,7 @@ def time_to_lines(session, argv, env):
     """Seconds from exec until the window is mapped and both lines are readable."""
     program = session.launch(argv, env)
     deadline = program.started + 60
+    # What Program.accessible() would keep: the first application of the process, GTK's there.
     program._accessible = qt_application(session, program, deadline)
     while True:
         # Both checks each time round, so that whichever comes last decides.
