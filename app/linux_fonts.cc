@@ -49,11 +49,17 @@ bool Parse(FcConfig* config, const std::string& document) {
 }
 
 // The faces and their caches; where the system's cache lacks a directory or is stale, fontconfig
-// writes the user's. A face that a package upgrade is replacing is not one yet.
+// writes the user's. Qt sorts through every face a configuration holds, at its first font and for
+// each stand-in it looks for: the families the window is not drawn in are left out, and a face
+// that a package upgrade is replacing is not one yet.
 std::string PlacesDocument(const FontPlaces& places) {
   std::string body;
   for (const std::string& directory : places.face_directories) {
     body += "<dir>" + Escaped(directory) + "</dir>";
+  }
+  for (const std::string& family : places.unused_families) {
+    body += "<selectfont><rejectfont><pattern><patelt name=\"family\"><string>" + Escaped(family) +
+            "</string></patelt></pattern></rejectfont></selectfont>";
   }
   for (const std::string& directory : places.cache_directories) {
     body += "<cachedir>" + Escaped(directory) + "</cachedir>";
@@ -173,10 +179,13 @@ bool Holds(const FcPattern* face, const std::string& text) {
 }  // namespace
 
 FontPlaces SystemFontPlaces() {
-  FontPlaces places{.face_directories = {"/usr/share/fonts/truetype/dejavu",
-                                         "/usr/share/fonts/truetype/liberation"},
-                    .cache_directories = {"/var/cache/fontconfig"},
-                    .rules_directory = {}};
+  FontPlaces places{
+      .face_directories = {"/usr/share/fonts/truetype/dejavu",
+                           "/usr/share/fonts/truetype/liberation"},
+      .unused_families = {"DejaVu Serif", "DejaVu Sans Mono", "DejaVu Math TeX Gyre",
+                          "Liberation Serif", "Liberation Mono", "Liberation Sans Narrow"},
+      .cache_directories = {"/var/cache/fontconfig"},
+      .rules_directory = {}};
   // Where fontconfig looks for it: asked of an empty configuration, which loads nothing.
   const FontConfig empty(FcConfigCreate());
   if (FcChar8* rules = FcConfigGetFilename(empty.get(), Bytes("conf.d"))) {

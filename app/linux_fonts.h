@@ -23,16 +23,18 @@ using FontConfig = std::unique_ptr<FcConfig, FontConfigRelease>;
 
 // What a configuration of the program's own is made from.
 struct FontPlaces {
-  // Where the faces the window is drawn in are.
+  // Where the faces the window is drawn in are, and the other families there, left out.
   std::vector<std::string> face_directories;
+  std::vector<std::string> unused_families;
   // fontconfig's caches of those directories; the user's own cache comes after them.
   std::vector<std::string> cache_directories;
   // The directory of the system's rules, one file each.
   std::string rules_directory;
 };
 
-// The system's: where Debian's fonts-dejavu-core and fonts-liberation put their faces, fontconfig's
-// system cache, and the rules directory of the system's configuration.
+// The system's: where Debian's fonts-dejavu-core and fonts-liberation put their faces (the serif,
+// monospaced and narrow families there left out), fontconfig's system cache, and the rules
+// directory of the system's configuration.
 FontPlaces SystemFontPlaces();
 
 // The program's own configuration from `places`: their faces only, with the system's rules for
