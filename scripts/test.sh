@@ -52,19 +52,8 @@ run_part() {
   ) </dev/null >"$log" 2>&1
   status=$?
   set -e
-  # A part that recorded no check is one, by its exit code.
-  if [ ! -s "$checks" ]; then
-    case $status in
-      0) tests/report.py record passed "$name" ;;
-      77) tests/report.py record skipped "$name" "$(tail -n 1 "$log" | sed 's/^skipped: //')" ;;
-      *) tests/report.py record failed "$name" "exit code $status (build/test-results/$name.log)" ;;
-    esac
-  elif [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && ! grep -q '^failed' "$checks"; then
-    tests/report.py record failed "$name" "exit code $status after its checks"
-  fi >/dev/null
   local counts
-  counts=$(awk -F'\t' '{n[$1]++} END {
-    printf "%d passed, %d failed, %d skipped", n["passed"], n["failed"], n["skipped"]}' "$checks")
+  counts=$(tests/report.py close "$checks" "$name" "$status" "$log")
   # One part's report at a time, whole.
   (
     flock 8

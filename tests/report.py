@@ -14,10 +14,13 @@ in one of three ways:
 
     report.py ctest JUNIT_FILE [RERUN]     CTest's results into VELMORIN_RESULTS
     report.py record OUTCOME NAME [DETAIL] one check into VELMORIN_RESULTS
+    report.py close FILE PART STATUS LOG   after a part ended with STATUS: its one check by exit
+                                           code where it recorded none, or a failed one where it
+                                           failed after checks that passed; prints its counts
     report.py merge DIR                    the checks of another run of the test command (its
                                            build/test-results) into VELMORIN_RESULTS, each
                                            named after its part there
-    report.py summary DIR PART...          each part's counts, what failed or skipped, and the
+    report.py summary DIR [PART...]        each part's counts, what failed or skipped, and the
                                            line "N passed, N failed, N skipped"; exits 1 when
                                            anything failed
 """
@@ -36,11 +39,14 @@ OUTCOMES = ("passed", "failed", "skipped")
 
 def record(outcome, name, detail=""):
     """Appends one check to VELMORIN_RESULTS, if set; the detail on one line."""
+    path = os.environ.get("VELMORIN_RESULTS")
+    if path:
+        _append(path, outcome, name, detail)
+
+
+def _append(path, outcome, name, detail):
     if outcome not in OUTCOMES:
         raise ValueError(f"unknown outcome {outcome!r}")
-    path = os.environ.get("VELMORIN_RESULTS")
-    if not path:
-        return
     line = "\t".join((outcome, " ".join(name.split()), " ".join(str(detail).split())))
     # One write of a whole line with O_APPEND: checks recorded side by side do not interleave.
     fd = os.open(path, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o644)
@@ -92,6 +98,28 @@ def from_junit(path, rerun=""):
     return checks
 
 
+def close(path, part, status, log):
+    """What the test command records once the part `part`, which reported into `path`, ended
+    with exit code `status`, its output in `log`: a part that reported nothing is one check, by
+    its exit code; one that failed after reporting only checks that passed has failed too.
+    Returns the part's counts."""
+    checks = read(path)
+    if not checks:
+        if status == 0:
+            checks = [("passed", part, "")]
+        elif status == SKIPPED:
+            with open(log, errors="replace") as f:
+                last = (f.read().strip().splitlines() or [""])[-1]
+            checks = [("skipped", part, last.removeprefix("skipped: "))]
+        else:
+            checks = [("failed", part, f"exit code {status} ({log})")]
+        _append(path, *checks[0])
+    elif status not in (0, SKIPPED) and not any(c[0] == "failed" for c in checks):
+        checks.append(("failed", part, f"exit code {status} after its checks ({log})"))
+        _append(path, *checks[-1])
+    return count(checks)
+
+
 def parts_of(directory):
     """The parts of a run of the test command, in the order it started them."""
     try:
@@ -110,19 +138,24 @@ def counts_line(counts):
 
 
 def summary(directory, parts, out=sys.stdout):
-    """Prints each part's counts, then its failed and skipped checks, then the total; returns
-    whether nothing failed."""
+    """Prints each part's counts, then its failed checks, each by name, and its skipped ones,
+    by reason; then the total. Returns whether nothing failed."""
     total = dict.fromkeys(OUTCOMES, 0)
     out.write("== Summary\n")
     for part in parts:
-        checks = read(os.path.join(directory, part))
-        if not checks:
-            checks = [("failed", part, "reported no check")]
+        path = os.path.join(directory, part)
+        checks = read(path) or [("failed", part, "reported no check")]
         counts = count(checks)
         out.write(f"{part}: {counts_line(counts)}\n")
+        reasons = {}
         for outcome, name, detail in checks:
-            if outcome != "passed":
-                out.write(f"  {outcome} {name}{': ' + detail if detail else ''}\n")
+            if outcome == "failed":
+                out.write(f"  failed {name}{': ' + detail if detail else ''}\n")
+            elif outcome == "skipped":
+                reasons.setdefault(detail, []).append(name)
+        for reason, names in reasons.items():
+            what = names[0] if len(names) == 1 else f"{len(names)} checks (each in {path})"
+            out.write(f"  skipped {what}{': ' + reason if reason else ''}\n")
         for outcome in OUTCOMES:
             total[outcome] += counts[outcome]
     out.write(counts_line(total) + "\n")
@@ -207,11 +240,16 @@ def _command_line():
     one.add_argument("outcome", choices=OUTCOMES)
     one.add_argument("name")
     one.add_argument("detail", nargs="?", default="")
+    closed = commands.add_parser("close")
+    closed.add_argument("file")
+    closed.add_argument("part")
+    closed.add_argument("status", type=int)
+    closed.add_argument("log")
     merged = commands.add_parser("merge")
     merged.add_argument("directory")
     summed = commands.add_parser("summary")
     summed.add_argument("directory")
-    summed.add_argument("parts", nargs="+")
+    summed.add_argument("parts", nargs="*", help="in this order; those of DIR/parts unless given")
     args = parser.parse_args()
     if args.command == "ctest":
         for check in from_junit(args.junit, args.rerun):
@@ -221,13 +259,16 @@ def _command_line():
         record(args.outcome, args.name, args.detail)
         print(f"{args.outcome} {args.name}{': ' + args.detail if args.detail else ''}")
         return 0
+    if args.command == "close":
+        print(counts_line(close(args.file, args.part, args.status, args.log)))
+        return 0
     if args.command == "merge":
         for part in parts_of(args.directory):
             for outcome, name, detail in read(os.path.join(args.directory, part)) or \
                     [("failed", "report", "no check reported")]:
                 record(outcome, f"{part}: {name}", detail)
         return 0
-    return 0 if summary(args.directory, args.parts) else 1
+    return 0 if summary(args.directory, args.parts or parts_of(args.directory)) else 1
 
 
 if __name__ == "__main__":
