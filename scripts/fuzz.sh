@@ -9,7 +9,11 @@ seconds=${VELMORIN_FUZZ_SECONDS:-30}
 
 build_preset fuzz
 targets=("$@")
-[ $# -gt 0 ] || targets=($(cd build/fuzz/fuzz && ls -- *_fuzzer))
+if [ $# -eq 0 ]; then
+  for target in build/fuzz/fuzz/*_fuzzer; do
+    targets+=("$(basename "$target")")
+  done
+fi
 runs=()
 for name in "${targets[@]}"; do
   corpus=build/fuzz/found/$name

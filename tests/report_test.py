@@ -6,7 +6,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import textwrap
 import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
