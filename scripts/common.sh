@@ -2,6 +2,7 @@
 # invoked_from), stop at the first failure, run one job per core, and build through build_preset.
 set -euo pipefail
 invoked_from=$PWD
+self=$(realpath "$0")
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 
@@ -53,7 +54,7 @@ run_again() {
     shift
   done
   shift
-  exec "${context[@]}" env VELMORIN_AGAIN="$(basename "$0")" "$(realpath "$0")" "$@"
+  exec "${context[@]}" env VELMORIN_AGAIN="$(basename "$0")" "$self" "$@"
 }
 
 # build_preset PRESET [-B DIR] [-DNAME=VALUE...] [--target TARGET...]: installs what is missing,

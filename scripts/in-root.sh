@@ -15,7 +15,6 @@
 #
 #   scripts/in-root.sh [--offline] [--bare] ROOT [--share PATH]... [--] COMMAND [ARG...]
 . "$(dirname "$0")/common.sh"
-arguments=("$@")
 namespaces=(--mount --propagation private)
 bare=()
 while :; do
@@ -40,7 +39,16 @@ while [ "${1:-}" = --share ]; do
   shift 2
 done
 [ "${1:-}" = -- ] && shift
-[ -n "$again" ] || run_again unshare "${namespaces[@]}" -- "${arguments[@]}"
+if [ -z "$again" ]; then
+  # Again with the paths as found here; the namespaces made already.
+  resolved=()
+  [ ${#bare[@]} -eq 0 ] || resolved+=(--bare)
+  resolved+=("$root")
+  for path in "${shares[@]}"; do
+    resolved+=(--share "$path")
+  done
+  run_again unshare "${namespaces[@]}" -- "${resolved[@]}" -- "$@"
+fi
 
 mount -t proc proc "$root/proc"
 # Pseudo-terminals of the root's own (apt writes its log through one).
