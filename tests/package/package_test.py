@@ -3,8 +3,8 @@
 scripts/build-deb.sh builds it: twice, in two build directories, then each check of what it
 holds and how it is made, reported by name (tests/report.py). A package for another architecture
 is cross-built in a Debian root, which needs root and Linux 6.7 or later: without them, every
-check says it skipped and why. Installing, starting and purging the package is done on minimal
-Debian systems (scripts/test-debian-roots.sh), never on this machine.
+check says it skipped and why. Installing and starting the package is done on minimal Debian
+systems (scripts/test-debian-roots.sh), never on this machine.
 
     package_test.py [--arch ARCH] [TEST...]
 """
