@@ -65,8 +65,20 @@ run_part() {
   ) 8>"$results/.output"
 }
 
+# Every file that clang-format would change is a failed check of its own.
 layout() {
-  git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
+  local report file line
+  if report=$(git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror 2>&1); then
+    tests/report.py record passed "clang-format"
+    return
+  fi
+  echo "$report"
+  grep -E '^[^ :]+:[0-9]+:[0-9]+: error' <<<"$report" | awk -F: '!seen[$1]++' |
+    while IFS=: read -r file line _; do
+      tests/report.py record failed "$file" "not laid out as clang-format lays it out, from line \
+$line (clang-format -i $file)"
+    done
+  return 1
 }
 
 linux() {
