@@ -155,6 +155,16 @@ class PackageTest(unittest.TestCase):
             run(["desktop-file-validate",
                  self.installed("usr/share/applications/velmorin.desktop")]), "")
 
+    def test_menu_entry_starts_the_program_the_package_installs(self):
+        with open(self.installed("usr/share/applications/velmorin.desktop")) as f:
+            command = [line.split("=", 1)[1].split()[0] for line in f
+                       if line.startswith("Exec=")]
+        self.assertEqual(len(command), 1, command)
+        # A bare name is found on PATH, where the package puts it in /usr/bin.
+        path = command[0] if command[0].startswith("/") else f"/usr/bin/{command[0]}"
+        self.assertTrue(os.access(self.installed(path.lstrip("/")), os.X_OK),
+                        f"the menu entry's {command[0]} is not in the package")
+
     def test_metainfo_is_valid_as_lintian_validates_the_tree(self):
         print(run(["scripts/validate-metainfo.sh", self.unpacked]))
 
