@@ -877,6 +877,8 @@ def main(argv):
     desktop_session.py --wine DIRECTORY -- COMMAND [ARGUMENT...]: runs COMMAND, a Wine program,
     in a WineSession from the prefix prepared in DIRECTORY, and exits with its exit code.
     desktop_session.py --prepare-wine DIRECTORY: prepares that prefix (prepare_wine_prefix)."""
+    # Ended from outside, the session still ends its helpers, which live in sessions of their own.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     if len(argv) == 2 and argv[0] == "--prepare-wine":
         print(f"Wine prefix ready: {prepare_wine_prefix(os.path.abspath(argv[1]))}")
         return 0
