@@ -31,6 +31,7 @@ set_tests_properties(disabled PROPERTIES DISABLED ON)
 
 SUITE = """\
 import os, sys, unittest
+sys.dont_write_bytecode = True
 sys.path.insert(0, {here!r})
 import report
 
