@@ -882,16 +882,14 @@ def main(argv):
     if len(argv) == 2 and argv[0] == "--prepare-wine":
         print(f"Wine prefix ready: {prepare_wine_prefix(os.path.abspath(argv[1]))}")
         return 0
-    session = lambda: DesktopSession(accessible=False)  # noqa: E731
+    wine = None
     if len(argv) >= 2 and argv[0] == "--wine":
-        directory = os.path.abspath(argv[1])
-        session = lambda: WineSession(directory)  # noqa: E731
-        argv = argv[2:]
+        wine, argv = os.path.abspath(argv[1]), argv[2:]
     if len(argv) < 2 or argv[0] != "--":
         sys.stderr.write(main.__doc__ + "\n")
         return 2
-    with session() as started:
-        return subprocess.run(argv[1:], env=started.env).returncode
+    with WineSession(wine) if wine else DesktopSession(accessible=False) as session:
+        return subprocess.run(argv[1:], env=session.env).returncode
 
 
 if __name__ == "__main__":
