@@ -8,10 +8,6 @@
 #
 #   scripts/build-deb.sh [--arch ARCH] [BUILD_DIR]
 . "$(dirname "$0")/common.sh"
-fail() {
-  echo "build-deb: $*" >&2
-  exit 1
-}
 machine=$(dpkg --print-architecture)
 arch=$machine
 if [ "${1:-}" = --arch ]; then
@@ -20,10 +16,7 @@ if [ "${1:-}" = --arch ]; then
 fi
 build=${1:-build/deb$([ "$arch" = "$machine" ] || echo "-$arch")}
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || fail "not a git checkout; set SOURCE_DATE_EPOCH"
-fi
-export SOURCE_DATE_EPOCH
+date_from_commit
 
 cross=()
 if [ "$arch" != "$machine" ]; then
