@@ -143,7 +143,7 @@ FontConfig Built(FontConfig config) {
 // The face that `font` is drawn in: the family itself, not fontconfig's stand-in for one it lacks;
 // nothing where it is missing.
 Pattern FaceOf(FcConfig* config, const forms::TFont& font) {
-  const std::string face(ShippedFace(font.name));
+  const std::string face(ShippedFaceOf(font.name));
   if (face.empty()) return nullptr;
   const Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, Bytes(face.c_str()));
