@@ -72,12 +72,13 @@ void GiveThreadsStack(rlim_t size) {
   pthread_attr_destroy(&attributes);
 }
 
-// Debian ships Qt's Wayland plugins apart; the others come with Qt's GUI library.
+// Qt's platform plugins shipped apart are its Wayland ones (Debian's qt6-wayland); the others
+// come with Qt's GUI library.
 std::string NotInstalled(const forms::SystemFailure& failure) {
   const std::string named =
       "Qt's platform plugin \"" + OneLine(failure.detail, 40) + "\" is not installed";
   switch (failure.driver) {
-    case Driver::ToolkitWayland:
+    case Driver::ToolkitAddOn:
       return "cannot show the window on Wayland: " + named + " (package qt6-wayland)";
     case Driver::Toolkit:
       return "cannot show the window: " + named + " (package libqt6gui6)";

@@ -79,6 +79,10 @@ std::unique_ptr<WindowPeer> QtBackend::CreateWindow(WindowEvents& events) {
   return std::make_unique<QtWindow>(events, icon_);
 }
 
+bool QtBackend::PlacesWindows() const {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Pictures already in memory: nothing to decode, and no image format plugins to look for, which
 // reading image files would load first.
 void QtBackend::SetApplicationIcon(std::span<const Picture> pictures) {

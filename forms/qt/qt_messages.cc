@@ -89,7 +89,7 @@ PluginMessage ReadPluginMessage(std::string_view category, std::string_view text
 }
 
 SystemFailure::Driver DriverOf(std::string_view plugin) {
-  if (plugin.starts_with("wayland")) return SystemFailure::Driver::ToolkitWayland;
+  if (plugin.starts_with("wayland")) return SystemFailure::Driver::ToolkitAddOn;
   static constexpr std::string_view kQtGui[] = {"xcb",   "offscreen", "minimal", "minimalegl",
                                                 "eglfs", "linuxfb",   "vnc",     "vkkhrdisplay"};
   for (const std::string_view own : kQtGui) {

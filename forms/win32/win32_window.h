@@ -34,7 +34,8 @@ class Win32Window final : public WindowPeer {
 
   void SetCaption(const std::string& caption) override;
   void SetInnerSize(Size inner) override;
-  std::optional<Margins> Frame() const override { return FrameAt(Dpi()); }
+  // Windows knows the frame of every window from its style and density.
+  WindowFrame Frame() const override { return {FrameState::Known, FrameAt(Dpi())}; }
   void MoveTo(Point outer) override;
   void Show(WindowState state) override;
   void Hide() override { ShowWindow(handle_, SW_HIDE); }

@@ -90,7 +90,9 @@ class FakeWindow : public WindowPeer {
     inner = new_inner;
     ++inner_sizes_set;
   }
-  std::optional<Margins> Frame() const override { return frame; }
+  WindowFrame Frame() const override {
+    return {frame_state, frame_state == FrameState::Known ? frame : Margins{}};
+  }
   void MoveTo(Point outer) override {
     place = outer;
     ++moves;
@@ -127,9 +129,16 @@ class FakeWindow : public WindowPeer {
   }
   void Scroll(Orientation orientation, int position) { events_.Scrolled(orientation, position); }
   void Activate() { events_.Activated(); }
+  // The system tells the frame (at last, or anew).
   void Framed(Margins new_frame) {
     frame = new_frame;
+    frame_state = FrameState::Known;
     events_.FrameChanged(new_frame);
+  }
+  // The system shows the window at outer, where it may have put it on its own.
+  void AppearAt(Point outer) {
+    place = outer;
+    events_.ShownAt(outer);
   }
   // Moved to a screen of another density, where the scroll bars may have another thickness. As
   // Windows 10 does, the system first asks the size the window wants there, and gives it that;
@@ -156,8 +165,9 @@ class FakeWindow : public WindowPeer {
   std::string caption;
   Size inner;
   int inner_sizes_set = 0;
-  // Nothing: not known until Framed.
-  std::optional<Margins> frame = Margins{8, 31, 8, 8};
+  // The frame, and how far the system has told it: Pending and Untold until Framed.
+  Margins frame{8, 31, 8, 8};
+  FrameState frame_state = FrameState::Known;
   Point place;
   int moves = 0;
   bool visible = false;
@@ -261,6 +271,7 @@ class FakeBackend : public Backend {
     font_substitutes[family] = substitute;
   }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
+  bool PlacesWindows() const override { return places_windows; }
   WindowState LaunchState() const override { return launch_state; }
   bool StartMinimized() override {
     started_minimized = has_application_entry;
@@ -308,6 +319,7 @@ class FakeBackend : public Backend {
   bool has_application_entry = true;
   bool refuse_timers = false;
   bool gives_addresses = false;
+  bool places_windows = true;
 
   // What the layer did.
   std::vector<FakeWindow*> windows;

@@ -43,7 +43,7 @@ class FakeProbe final : public Probe {
   bool Shown(const TForm& form) override { return WindowOf(form).visible; }
   Rect OuterBounds(const TForm& form) override {
     const fake::FakeWindow& window = WindowOf(form);
-    const Margins frame = window.frame.value_or(Margins{});
+    const Margins frame = window.frame_state == FrameState::Known ? window.frame : Margins{};
     return {window.place.x, window.place.y, window.inner.width + frame.left + frame.right,
             window.inner.height + frame.top + frame.bottom};
   }
