@@ -93,8 +93,15 @@ void SayLine(const std::string& line) {
   std::fflush(stderr);
 }
 
+// The one way the program ends when the window cannot show, before the toolkit or from inside it:
+// there, nothing of the program's own is left to tear down.
+[[noreturn]] void EndWith(const std::string& line) {
+  SayLine(line);
+  std::_Exit(1);
+}
+
 void SayIgnored(const forms::IgnoredSetting& setting) { SayLine(IgnoredLine(setting)); }
-void SayFailure(const forms::SystemFailure& failure) { SayLine(FailureLine(failure)); }
+void EndWithFailure(const forms::SystemFailure& failure) { EndWith(FailureLine(failure)); }
 
 }  // namespace
 
@@ -177,11 +184,10 @@ std::string FailureLine(const forms::SystemFailure& failure) {
 
 forms::Backend& StartUp() {
   if (const std::optional<std::string> missing = linux_start::SecureProcessLimits()) {
-    linux_start::SayLine(*missing);
-    std::exit(1);
+    linux_start::EndWith(*missing);
   }
   forms::Backend& backend =
-      forms::NativeBackend({&linux_start::SayIgnored, &linux_start::SayFailure});
+      forms::NativeBackend({&linux_start::SayIgnored, &linux_start::EndWithFailure});
   backend.SetApplicationIcon(WindowIcon());
   return backend;
 }

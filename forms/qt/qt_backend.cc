@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -54,7 +53,6 @@ QtBackend::QtBackend(const SystemReport& report) {
     if (QtTakesX11()) {
       if (const std::optional<SystemFailure> failure = X11ConnectFailure()) {
         report.failure(*failure);
-        std::exit(1);
       }
     }
     WatchQtStarting(report.failure);
