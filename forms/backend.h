@@ -38,9 +38,9 @@
 // Re-entry. Events are told from inside RunLoop, and from inside ErrorBox and FatalErrorBox, whose
 // modal loops go on delivering timers and the system's events (the box keeps the user's input from
 // the program's windows). A call that changes a window may also tell, before it returns, what it
-// changed: SetInnerSize a Resized, MoveTo and Show a FrameChanged, Show an Activated. No other call
-// tells anything: SetScrollBars no Scrolled and no Resized. The layer copes with every event
-// arriving inside its own calls.
+// changed: SetInnerSize and Show a Resized, MoveTo and Show a FrameChanged, Show an Activated. No
+// other call tells anything: SetScrollBars no Scrolled and no Resized. The layer copes with every
+// event arriving inside its own calls.
 //
 // Text is UTF-8. Calls into the layer never throw.
 namespace velmorin::forms {

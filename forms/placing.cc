@@ -16,7 +16,8 @@
 //   Shown*   FrameChanged                               centre by it, once            Shown
 //   Shown    FrameChanged                               nothing                       Shown
 //   Shown    ShownAt elsewhere than a place given       MoveTo(the place) again       Shown
-//            while the window was off screen
+//            while the window was off screen, and
+//            not shown maximised since
 //   Shown    Hide                                       Hide                          Hidden
 //   Hidden   a later Show                               Show, where it was            Shown
 //
@@ -87,9 +88,13 @@ void Placing::FrameChanged(Margins frame, Size inner) {
 
 // An X11 window manager may map a window elsewhere than it was put while it was not mapped yet;
 // without this, about 1 start in 6 under a manager held up at the program's start stayed there.
+// A maximised window is where the system puts it, and stays so.
 void Placing::ShownAt(Point outer) {
   on_screen_ = true;
-  if (std::exchange(place_unconfirmed_, false) && outer != place_) MoveTo(place_);
+  if (std::exchange(place_unconfirmed_, false) && show_state_ == WindowState::Normal &&
+      outer != place_) {
+    MoveTo(place_);
+  }
 }
 
 void Placing::Tick() {

@@ -134,7 +134,9 @@ WindowFrame NativeWindow::Frame() {
 void NativeWindow::MoveFrameTo(Point outer) {
   // The native window is made with the first place, before the layout measures text and before
   // the icon is set: the window manager answers the request meanwhile, without reading the icon.
+  // Until it is made, Qt knows no frame at all, not even one of its own drawing.
   if (frame_request_ == FrameRequest::NotSent) {
+    winId();
     frame_request_ = RequestFrameExtents(*this) ? FrameRequest::Awaited : FrameRequest::NotOffered;
   }
   const WindowFrame frame = Frame();

@@ -752,12 +752,16 @@ class WaylandSession(_Session):
 
 
 def main(argv):
-    """desktop_session.py -- COMMAND [ARGUMENT...]: runs COMMAND on a private X desktop with a
-    window manager, and exits with its exit code."""
+    """desktop_session.py [--wayland] -- COMMAND [ARGUMENT...]: runs COMMAND on a private X
+    desktop with a window manager, or a private Wayland one, and exits with its exit code."""
+    session_class = DesktopSession
+    if argv[:1] == ["--wayland"]:
+        session_class = WaylandSession
+        argv = argv[1:]
     if len(argv) < 2 or argv[0] != "--":
         sys.stderr.write(main.__doc__ + "\n")
         return 2
-    with DesktopSession(accessible=False) as session:
+    with session_class(accessible=False) as session:
         return subprocess.run(argv[1:], env=session.env).returncode
 
 

@@ -78,8 +78,8 @@ class FakeButton final : public FakePeer<ButtonPeer> {
 
 class FakeWindow : public WindowPeer {
  public:
-  FakeWindow(WindowEvents& events, std::vector<FakeWindow*>& registry)
-      : events_(events), registry_(registry) {
+  FakeWindow(WindowEvents& events, std::vector<FakeWindow*>& registry, Size screen)
+      : events_(events), registry_(registry), screen_(screen) {
     registry_.push_back(this);
   }
   // Controls still alive would touch this window when destroyed: AddressSanitizer tells.
@@ -97,10 +97,16 @@ class FakeWindow : public WindowPeer {
     place = outer;
     ++moves;
   }
+  // Maximised, the window fills the screen with its frame, and tells its new size.
   void Show(WindowState new_state) override {
     visible = true;
+    const bool maximizing = new_state == WindowState::Maximized && state != new_state;
     state = new_state;
     for (FakeControl* control : controls) control->texts_on_screen.push_back(control->text);
+    if (maximizing) {
+      place = {0, 0};
+      Resize({screen_.width - frame.left - frame.right, screen_.height - frame.top - frame.bottom});
+    }
   }
   void Hide() override { visible = false; }
   void SetScrollBars(const ScrollBar& h, const ScrollBar& v) override {
@@ -183,6 +189,7 @@ class FakeWindow : public WindowPeer {
  private:
   WindowEvents& events_;
   std::vector<FakeWindow*>& registry_;
+  Size screen_;
 };
 
 inline FakeControl::~FakeControl() {
@@ -253,8 +260,9 @@ struct Box {
 class FakeBackend : public Backend {
  public:
   std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override {
-    auto window = std::make_unique<FakeWindow>(events, windows);
+    auto window = std::make_unique<FakeWindow>(events, windows, virtual_screen);
     window->pixels_per_inch = window_pixels_per_inch;
+    if (window_made) window_made(*window);
     return window;
   }
   std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override {
@@ -298,7 +306,7 @@ class FakeBackend : public Backend {
   void FatalErrorBox(const std::string& caption, const std::string& text) override {
     fatal_boxes.push_back({caption, text});
   }
-  std::string ModuleName() const override { return "velmorin"; }
+  std::string ModuleName() const override { return module_name; }
   std::optional<std::uintptr_t> CodeAddress(const void* address) const override {
     if (!gives_addresses) return std::nullopt;
     return reinterpret_cast<std::uintptr_t>(address);
@@ -320,6 +328,9 @@ class FakeBackend : public Backend {
   bool refuse_timers = false;
   bool gives_addresses = false;
   bool places_windows = true;
+  std::string module_name = "velmorin";
+  // Runs on every window as it is made.
+  std::function<void(FakeWindow&)> window_made;
 
   // What the layer did.
   std::vector<FakeWindow*> windows;

@@ -151,6 +151,18 @@ TEST_F(FormTest, AWindowThatAppearsElsewhereThanItWasPutIsPutBackOnce) {
   EXPECT_EQ(Window().moves, moves + 1);
 }
 
+// Maximised before it appeared, the window is where the system put it: putting it back would end
+// its maximised state.
+TEST_F(FormTest, AWindowMaximisedBeforeItAppearsIsLeftWhereTheSystemPutsIt) {
+  Create();
+  app.Run();
+  form->ShowState(WindowState::Maximized);
+  const int moves = Window().moves;
+  Window().AppearAt({0, 0});
+  EXPECT_EQ(Window().moves, moves);
+  EXPECT_EQ(Window().state, WindowState::Maximized);
+}
+
 // Where the system places every window itself, the layer never moves one, and holds nothing back.
 TEST_F(FormTest, WhereTheSystemPlacesWindowsAFormIsNeverMoved) {
   backend.places_windows = false;
