@@ -19,9 +19,9 @@
 // it from going on (SystemReport), and then lets the program decide.
 //
 // The unit. Places and sizes are in the backend's pixels: the unit its system places windows and
-// draws text in. Where the system works in the screen's own pixels (Win32, each monitor at its own
-// density) they are those; where it works in logical pixels that it scales to the screen itself
-// (Qt), they are the logical ones. PixelsPerInch says how many of them make an inch of text at the
+// draws text in. Where the system works in the screen's own pixels (each monitor at its own
+// density) they are those; where it works in logical pixels that it scales to the screen itself,
+// they are the logical ones. PixelsPerInch says how many of them make an inch of text at the
 // user's settings: 96 where they are logical pixels of the usual size, the monitor's density where
 // they are the screen's (144 on a monitor set to 150 %), 72 where the system works in points. The
 // layer makes the window's font PixelsPerInch / 96 times the design's, and takes the rest of the
@@ -32,15 +32,15 @@
 //
 // Order. The layer makes a window's controls after the window and destroys them before it, and
 // destroys its timers before the backend. It substitutes fonts before it measures any text, gives
-// the application's icon before it makes a window, and places a window (MoveTo) before it lays it
-// out and before it first shows it.
+// the application's icon before it makes a window, and, where the system lets it place windows,
+// places a window (MoveTo) before it lays it out and before it first shows it: a backend whose
+// system tells a frame only when asked can ask then.
 //
-// Re-entry. Events are told from inside RunLoop, and from inside ErrorBox and FatalErrorBox, whose
-// modal loops go on delivering timers and the system's events (the box keeps the user's input from
-// the program's windows). A call that changes a window may also tell, before it returns, what it
-// changed: SetInnerSize and Show a Resized, MoveTo and Show a FrameChanged, Show an Activated. No
-// other call tells anything: SetScrollBars no Scrolled and no Resized. The layer copes with every
-// event arriving inside its own calls.
+// Re-entry. Events are told from inside RunLoop, and from inside ErrorBox, whose modal loop goes on
+// telling timers' and the system's events. A call that changes a window may also tell, before it
+// returns, what it changed: SetInnerSize and Show a Resized, MoveTo and Show a FrameChanged, Show
+// an Activated. No other call tells anything: SetScrollBars no Scrolled and no Resized. The layer
+// copes with every event arriving inside its own calls.
 //
 // Text is UTF-8. Calls into the layer never throw.
 namespace velmorin::forms {

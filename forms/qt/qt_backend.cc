@@ -1,5 +1,6 @@
-// The Qt 6 Widgets backend, on X11 and Wayland alike. In Qt's device-independent pixels, Qt's own
-// high-density scaling works underneath the layer's line-height rule.
+// The Qt 6 Widgets backend, on X11 and Wayland alike. It works in Qt's device-independent pixels:
+// Qt's own high-density scaling works underneath the layer's line-height rule, and PixelsPerInch
+// is Qt's logical density of those pixels, 96 at the usual text size.
 #include "forms/qt/qt_backend.h"
 
 #include <QFontMetrics>

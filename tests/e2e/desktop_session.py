@@ -41,6 +41,12 @@ RUNNING_LINE = re.compile(
     r"^ Per : (?P<d>\d+) giorni (?P<h>\d+) ore (?P<m>\d+) minuti (?P<s>\d+) secondi$")
 
 
+def centred(screen, size):
+    """(left, top) of a window whose outer size is `size` when the program centres it on
+    `screen`: never above or left of the screen."""
+    return tuple(max(0, (s - n) // 2) for s, n in zip(screen, size))
+
+
 class Timeout(AssertionError):
     pass
 

@@ -203,6 +203,7 @@ TEST_F(Contract, AFormIsShownWithItsOuterFrameCentredOnTheVirtualScreen) {
   TContractForm* form = nullptr;
   TApplication app(backend_);
   app.CreateForm(form);
+  EXPECT_FALSE(probe_->Shown(*form)) << "made hidden";
   RunWith(app, [&] {
     const auto centred = [&] {
       const Rect outer = probe_->OuterBounds(*form);
