@@ -386,13 +386,14 @@ TEST_F(Contract, ALabelTakesTheSizeOfItsTextAsItGrowsAndShrinks) {
   });
 }
 
-// A family the system lacks is drawn, and measured, in the substitute the layer names.
+// A family the system lacks is drawn, and measured, in the substitute the layer names: a
+// monospaced one, unlike the stand-in a system picks by itself.
 TEST_F(Contract, AFamilyTheSystemLacksIsDrawnInItsSubstitute) {
   if (const auto why = probe_->Lacks(Ability::SubstituteFonts)) {
     GTEST_SKIP() << *why;
   }
   const TFont missing{"Velmorin Contract Missing", 16, FontStyle::Bold};
-  const TFont substitute{"DejaVu Sans", 16, FontStyle::Bold};
+  const TFont substitute{"DejaVu Sans Mono", 16, FontStyle::Bold};
   backend_.SubstituteFont(missing.name, substitute.name);
   TContractForm* form = nullptr;
   TApplication app(backend_);
