@@ -61,9 +61,13 @@ void NativeWindow::closeEvent(QCloseEvent* event) {
   events_.CloseRequested();
 }
 
+// A native window made already (by the first place, before the layout) is placed again with its
+// new size: a hidden widget would keep the size to itself, and resizing the native window alone
+// would place it by its inner corner, whatever the frame.
 void NativeWindow::SetInnerSize(Size inner) {
   size_ = inner;
   resize(inner.width, inner.height);
+  if (windowHandle() != nullptr && place_) MoveFrameTo(*place_);
 }
 
 // Until the window is mapped, X may still report the size it was made with: a window manager
@@ -139,6 +143,7 @@ void NativeWindow::MoveFrameTo(Point outer) {
     winId();
     frame_request_ = RequestFrameExtents(*this) ? FrameRequest::Awaited : FrameRequest::NotOffered;
   }
+  place_ = outer;
   const WindowFrame frame = Frame();
   // By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
   // and asking for it again would keep it.

@@ -269,11 +269,16 @@ TEST_F(Contract, AWindowsFrameAndWhereItAppearsAreToldAsTheSystemHasThem) {
     window->SetCaption(bare.caption);
     NoApplicationEvents application;
     RunLoopWith(application, [&] {
-      window->SetInnerSize({300, 80});
+      // In the layer's order: placed, then sized.
       window->MoveTo({40, 30});
+      window->SetInnerSize({300, 80});
       const WindowFrame before = window->Frame();
       if (hold > 0ms) {
         EXPECT_EQ(before.state, FrameState::Pending);
+      }
+      // Pending, it is told before the window is shown, while the layer holds the showing back.
+      if (before.state == FrameState::Pending) {
+        EXPECT_TRUE(Wait([&] { return !events.frames.empty(); }, hold + 5s));
       }
       window->Show(WindowState::Normal);
       ASSERT_TRUE(Wait([&] { return probe_->Shown(bare); }, 10s));
@@ -287,6 +292,7 @@ TEST_F(Contract, AWindowsFrameAndWhereItAppearsAreToldAsTheSystemHasThem) {
       };
       EXPECT_TRUE(Wait(framed, 5s));
       EXPECT_EQ(CornerOf(probe_->OuterBounds(bare)), (Point{40, 30}));
+      EXPECT_EQ(SizeOf(probe_->InnerBounds(bare)), (Size{300, 80}));
       // Told, too, if it was not known at first: the backend may know it before it tells it.
       if (before.state != FrameState::Known) {
         EXPECT_TRUE(Wait([&] { return !events.frames.empty(); }, 5s));
@@ -310,6 +316,9 @@ TEST_F(Contract, AFormShownAgainAfterHidingIsShownWhereItWas) {
   app.CreateForm(form);
   RunWith(app, [&] {
     ASSERT_TRUE(Wait([&] { return probe_->Shown(*form) && probe_->ButtonFocused(*form); }, 10s));
+    // The inner area the layout gives the design's window.
+    EXPECT_EQ(SizeOf(probe_->InnerBounds(*form)),
+              form->ControlScale().Apply(ClassicInnerSize({385, 118})));
     const Rect outer = probe_->OuterBounds(*form);
     form->Hide();
     EXPECT_TRUE(Wait([&] { return !probe_->Shown(*form); }, 5s));
