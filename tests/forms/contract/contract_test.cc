@@ -99,7 +99,7 @@ Point CornerOf(const Rect& r) { return {r.left, r.top}; }
 // What a window tells the layer, for the tests that drive a backend's window by themselves.
 struct RecordedWindow final : WindowEvents {
   void CloseRequested() override {}
-  void Resized(Size /*inner*/) override {}
+  void Resized(Size inner) override { sizes.push_back(inner); }
   void Scrolled(Orientation orientation, int position) override {
     scrolls.push_back({orientation, position});
   }
@@ -115,6 +115,7 @@ struct RecordedWindow final : WindowEvents {
     int position;
   };
   std::vector<Scroll> scrolls;
+  std::vector<Size> sizes;
   std::vector<Margins> frames;
   std::vector<Point> shown_at;
 };
@@ -590,6 +591,7 @@ TEST_F(Contract, AfterALoopHasEndedTheNextOneRuns) {
   probe_->Post([&] { ran = true; });
   backend_.RunLoop(events);
   EXPECT_FALSE(ran);
+  Wait([&] { return ran; }, 1s);  // what was left for the loop, while it can still run
 }
 
 struct SettingsEvents final : ApplicationEvents {
@@ -789,6 +791,8 @@ TEST_F(Contract, SettingTheScrollBarsReportsNoScrolled) {
     if (backend_.PlacesWindows()) window->MoveTo({40, 30});
     window->Show(WindowState::Normal);
     ASSERT_TRUE(Wait([&] { return probe_->Shown(bare); }, 10s));
+    Wait([] { return false; }, 200ms);
+    events.sizes.clear();
     for (const ScrollBar& bar : {ScrollBar{true, 600, 180, 300}, ScrollBar{true, 600, 180, 420},
                                  ScrollBar{true, 300, 180, 120}, ScrollBar{false, 0, 0, 0}}) {
       window->SetScrollBars(bar, bar);
@@ -799,6 +803,7 @@ TEST_F(Contract, SettingTheScrollBarsReportsNoScrolled) {
     }
     Wait([] { return false; }, 200ms);
     EXPECT_TRUE(events.scrolls.empty());
+    EXPECT_TRUE(events.sizes.empty()) << "the bars are inside the inner area";
 
     // The user's scrolling is told, where the system moves the bar itself or leaves that to the
     // program.
