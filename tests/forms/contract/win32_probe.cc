@@ -441,9 +441,12 @@ class Win32Probe final : public Probe {
     }
   }
 
+  // With no menu left open to take the input first (Alt+Space opens the window's).
   void ToForeground(HWND window) {
     Wait(
         [window] {
+          const std::vector<HWND> menus = ThreadWindows(L"#32768");
+          if (std::any_of(menus.begin(), menus.end(), IsWindowVisible)) return false;
           SetForegroundWindow(window);
           return GetForegroundWindow() == window;
         },
