@@ -237,8 +237,10 @@ void TForm::DensityChanged(int pixels_per_inch, Size inner) {
   });
 }
 
+// The screen's only where the window has none of its own: asked at every change of the layout.
 Size TForm::ScrollBarThickness() const {
-  return peer_->ScrollBarThickness().value_or(backend_.ScrollBarThickness());
+  if (const std::optional<Size> own = peer_->ScrollBarThickness()) return *own;
+  return backend_.ScrollBarThickness();
 }
 
 }  // namespace velmorin::forms
