@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages with dpkg-buildpackage from debian/, in BUILD_DIR, and prints the
 # path of the program's package. The sources are a copy of the work tree's (changes not yet
-# committed included, nothing of build/) in BUILD_DIR/velmorin-VERSION. For this machine's
+# committed included, nothing of build/) in BUILD_DIR/velmorin-VERSION, with the modes a checkout
+# under umask 022 gives, whatever the checkout's umask was. For this machine's
 # architecture the source package is built too (velmorin_VERSION.dsc and .tar.xz); beside each
 # .deb lie its debug symbols' package (velmorin-dbgsym), its .buildinfo and .changes. BUILD_DIR is
 # build/deb for this machine's architecture and build/deb-ARCH for another unless given. Another
@@ -31,7 +32,7 @@ sources="$build/velmorin-$version"
 mkdir -p "$sources"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf - | tar -xf - -C "$sources"
+  tar --null -T - --mode=u+rw,go=rX -cf - | tar -xf - -C "$sources"
 
 {
   if [ "$arch" = "$machine" ]; then
