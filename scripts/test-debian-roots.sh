@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# The sources and the packages on each Debian release the program supports, in root file systems
-# made from Debian's packages with mmdebstrap and kept in a cache outside the work tree
-# (scripts/roots.sh):
-# - Debian 13 as a new contributor has it, with nothing but what scripts/install-deps.sh installs
-#   there, runs the README's two commands on the sources: scripts/run.sh shows the window and
-#   scripts/test.sh passes all of it;
-# - minimal Debian 12 and 13 systems of each package's architecture, nothing but the package and
-#   its dependencies, install the package that scripts/build-deb.sh made on this machine (for
-#   amd64 or arm64: an arm64 system's programs run under emulation, which needs Linux 6.7 or
-#   later), and the program they installed passes tests/e2e/debian_root_test.py on a virtual X
-#   display of this machine.
-# The roots are unpacked into build/debian-roots and removed after their tests. Needs root
-# (chroot, mounts) and a machine whose / is a mount point (not a chroot, where no private mounts
-# can be made); elsewhere, says so and tests nothing.
+# The sources on Debian 13 as a new contributor has it, in a root file system made from Debian's
+# packages with mmdebstrap and kept in a cache outside the work tree (scripts/roots.sh), with
+# nothing but what scripts/install-deps.sh installs there: it runs the README's two commands on the
+# sources, scripts/run.sh shows the window and scripts/test.sh passes all of it. (The package on
+# minimal Debian 12 and 13 systems is autopkgtest's, tests/debian/package_test.py.) The root is
+# unpacked into build/debian-roots and removed after. Needs root (chroot, mounts) and a machine
+# whose / is a mount point (not a chroot, where no private mounts can be made); elsewhere, says so
+# and tests nothing.
 #
-#   scripts/test-debian-roots.sh [DEB...]
+#   scripts/test-debian-roots.sh
 . "$(dirname "$0")/common.sh"
 . scripts/roots.sh
 fail() {
@@ -32,10 +26,6 @@ if ! awk '$5 == "/" {found = 1} END {exit !found}' /proc/self/mountinfo; then
   exit 0
 fi
 [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
-debs=()
-for deb in "${@:-$(scripts/build-deb.sh)}"; do
-  debs+=("$(realpath "$deb")")
-done
 work=build/debian-roots
 machine=$(dpkg --print-architecture)
 
@@ -87,58 +77,3 @@ in_root --offline "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/run.sh 
   2>&1 | sed -u 's/^/trixie| /' || fail "Debian 13: the run or the test command failed"
 echo "Debian 13 ran both commands in $((SECONDS - started)) s"
 remove_root "$contributor"
-
-# package_on SUITE DEB: DEB installed on a minimal SUITE of its architecture and its program
-# tested there. The package's dependencies are fetched once, when the root is made: installing
-# the package then needs no network.
-package_on() {
-  local suite=$1 deb=$2 arch depends started=$SECONDS
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "== The package on a minimal $suite for $arch: install and run $(basename "$deb")"
-  local system="$work/$suite-$arch-package" tarball installed status
-  tarball=$(root_tarball "$suite-$arch-package" "$suite" "$arch" --skip=cleanup/apt \
-    --customize-hook="chroot \"\$1\" apt-get satisfy --download-only -y -qq \
-      --no-install-recommends '$depends'")
-  unpack_root "$tarball" "$system"
-  cp "$deb" "$system/tmp/"
-  installed=$(in_root "$system" apt-get install -y -q --no-install-recommends \
-    "/tmp/$(basename "$deb")" 2>&1) || fail "$suite $arch: apt-get install failed:"$'\n'"$installed"
-  ! grep -E '^Get:[0-9]+ [a-z]+://' <<<"$installed" ||
-    fail "$suite $arch: installing fetched from the network; the cached root is stale"
-  # Nothing but the package and its dependencies: the recommended Wayland plugin stays out.
-  status=$(in_root "$system" dpkg-query -W -f='${db:Status-Abbrev}' qt6-wayland 2>/dev/null ||
-    true)
-  [[ $status != ii* ]] || fail "$suite $arch: qt6-wayland installed, though only recommended"
-  in_root "$system" sh -c 'echo "$(dpkg --print-architecture), $(dpkg-query -W | wc -l)" \
-    packages: $(dpkg-query -W -f="\${db:Status-Abbrev}\${Package} \${Version}\n" velmorin \
-    "libqt6core6*" fonts-dejavu-core fonts-liberation | sed -n "s/^ii *//p")'
-  /usr/bin/python3 -B tests/e2e/debian_root_test.py "$system"
-  remove_root "$system"
-  echo "The package on $suite for $arch installed and tested in $((SECONDS - started)) s"
-}
-
-# All at once, each on a desktop of its own: under emulation, installing takes minutes of one
-# core. Each one's output follows when it is done.
-started=$SECONDS
-runs=()
-for deb in "${debs[@]}"; do
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  unable=$([ "$arch" = "$machine" ] || unable_to_cross "$arch")
-  if [ -n "$unable" ]; then
-    echo "The package on minimal $arch roots: skipped ($unable)"
-    continue
-  fi
-  for suite in bookworm trixie; do
-    log="$work/$suite-$arch.log"
-    package_on "$suite" "$deb" >"$log" 2>&1 &
-    runs+=("$!:$log")
-  done
-done
-failed=0
-for run in "${runs[@]}"; do
-  wait "${run%%:*}" || failed=1
-  cat "${run#*:}"
-done
-[ $failed -eq 0 ] || fail "a package failed on a minimal root (above)"
-echo "The packages installed and tested on the minimal roots in $((SECONDS - started)) s"

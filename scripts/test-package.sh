@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package for the Debian architecture ARCH (this machine's unless given) twice,
-# in two build directories, and checks that both give the same bytes; then its metadata and
-# contents with dpkg-deb, the hardening of the program, lintian's verdict with every tag it has,
+# Builds the Debian package for the Debian architecture ARCH (this machine's unless given) with
+# scripts/build-deb.sh; for another architecture twice, in two build directories, checking that
+# both give the same bytes (this machine's is built again by reprotest,
+# tests/debian/package_test.py); then its metadata and contents with dpkg-deb, the hardening of
+# the program, lintian's verdict on the source and binary packages with every tag it has,
 # and that appstreamcli compose exports the component with its icons. In CI (CI=true, as root) it
 # also installs a package of this machine's architecture with apt-get, starts the installed
 # program from its menu entry's command on a virtual X display, purges the package and checks
@@ -20,12 +22,17 @@ if [ "$arch" != "$machine" ]; then
   exit_unless_can_cross "$arch" "The $arch package"
 fi
 
-echo "== Build twice (SOURCE_DATE_EPOCH from the commit)"
 deb=$(scripts/build-deb.sh --arch "$arch" "$dir")
-again=$(scripts/build-deb.sh --arch "$arch" "$dir-again")
-cmp "$deb" "$again" || fail "two builds of the same commit differ: $deb $again"
-rm -rf "$dir-again"
-echo "Both builds give $(sha256sum "$deb" | cut -c1-16)…"
+if [ "$arch" = "$machine" ]; then
+  # reprotest builds it again, with every variation (tests/debian/package_test.py).
+  echo "== Built $deb: $(sha256sum "$deb" | cut -c1-16)…"
+else
+  echo "== Build twice (SOURCE_DATE_EPOCH from debian/changelog)"
+  again=$(scripts/build-deb.sh --arch "$arch" "$dir-again")
+  cmp "$deb" "$again" || fail "two builds of the same sources differ: $deb $again"
+  rm -rf "$dir-again"
+  echo "Both builds give $(sha256sum "$deb" | cut -c1-16)…"
+fi
 
 echo "== Metadata of $deb"
 dpkg-deb --info "$deb"
@@ -93,17 +100,24 @@ grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector"
 grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "no fortified functions"
 echo "stripped, no .comment, PIE, full RELRO, stack protector, fortified functions"
 
-echo "== lintian -I -E --pedantic"
+changes=${deb%.deb}.changes
+echo "== lintian -I -E --pedantic on $changes: the source package (built with amd64's) and each .deb"
 # AppStream 1.0 fails a component without a home page, and lintian reports that failure as its own
 # tag; Velmorin has none to give. The tag is set aside only where the validation above, the same
 # as lintian's, named that cause; every other cause fails there.
 set_aside=()
 if grep -q ' url-homepage-missing$' <<<"$validation"; then
-  set_aside=(--suppress-tags appstream-metadata-validation-failed)
+  set_aside+=(appstream-metadata-validation-failed)
   echo "appstream-metadata-validation-failed set aside: its cause here is url-homepage-missing"
 fi
-verdict=$(lintian -I -E --pedantic --fail-on error,warning,info,pedantic "${set_aside[@]}" \
-  "$deb") || fail "lintian: $verdict"
+# The package follows the policy of Debian 12, where it is made; a later lintian knows a later one.
+if [ "$(. /etc/os-release && echo "$VERSION_ID")" != 12 ]; then
+  set_aside+=(out-of-date-standards-version)
+  echo "out-of-date-standards-version set aside: the package is made on Debian 12, to its policy"
+fi
+verdict=$(lintian -I -E --pedantic --fail-on error,warning,info,pedantic \
+  ${set_aside[@]+--suppress-tags "$(IFS=,; echo "${set_aside[*]}")"} "$changes") ||
+  fail "lintian: $verdict"
 [ -z "$verdict" ] || fail "lintian: $verdict"
 echo "no tag"
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine, installing what is missing first:
 # the sanitized Linux build and its tests, the fuzzers for a bounded time, the arm64 cross-build
-# with its tests under emulation, the Debian packages for amd64 and arm64; this whole command
-# again on a Debian 13 root file system, and the packages on minimal Debian 12 and 13 ones; the
-# Windows cross-build with its tests under Wine, and the release files. Exits non-zero on the
-# first failure.
+# with its tests under emulation, the Debian packages for amd64 and arm64, and the source package
+# built in minimal Debian 12 and 13 roots, tested there by autopkgtest and built again by
+# reprotest; this whole command again on a Debian 13 root file system; the Windows cross-build
+# with its tests under Wine, and the release files. Exits non-zero on the first failure.
 . "$(dirname "$0")/common.sh"
 
 scripts/install-deps.sh
@@ -29,10 +29,13 @@ scripts/test-package.sh
 echo "== Debian package for arm64"
 scripts/test-package.sh arm64
 
-echo "== Debian 13 runs this test command; minimal Debian 12 and 13 install the packages"
+echo "== Debian source package: minimal roots, autopkgtest, reprotest"
 # The arm64 package is there when this machine could build it (above).
-scripts/test-debian-roots.sh build/deb/velmorin_*_amd64.deb \
-  $(compgen -G 'build/deb-arm64/velmorin_*_arm64.deb' || true)
+/usr/bin/python3 -B tests/debian/package_test.py build/deb \
+  $(compgen -G 'build/deb-arm64/velmorin_*_arm64.deb' >/dev/null && echo build/deb-arm64)
+
+echo "== Debian 13 runs this test command"
+scripts/test-debian-roots.sh
 
 echo "== Windows: cross-build and test under Wine"
 scripts/test-windows.sh

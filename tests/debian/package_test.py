@@ -21,6 +21,7 @@ ARM64_BUILD where it put the arm64 packages (scripts/build-deb.sh --arch arm64).
 
 import concurrent.futures
 import glob
+import hashlib
 import os
 import re
 import shutil
@@ -155,14 +156,19 @@ def log_path(name):
 
 def build_in_minimal_root(name, suite):
     """The source package built, offline, in a root of suite that holds build-essential and the
-    Build-Depends alone; None, or what went wrong."""
+    Build-Depends alone, with the README's commands; None, or what went wrong."""
     machine = run(["dpkg", "--print-architecture"]).stdout.strip()
     source = paragraphs(os.path.join(TOP, "debian", "control"))[0]
     with open(log_path(name), "w") as log:
+        # Installed as the README tells users to, by apt-get build-dep on the sources' debian/.
         tarball = roots_sh(
-            "root_tarball", f"{suite}-build", suite, machine, "--include=build-essential",
-            '--customize-hook=chroot "$1" apt-get satisfy -y -qq --no-install-recommends '
-            f"'{source['Build-Depends']}'", log=log)
+            "root_tarball", f"{suite}-build", suite, machine,
+            '--customize-hook=mkdir -p "$1/tmp/velmorin/debian"',
+            "--customize-hook=copy-in debian/control /tmp/velmorin/debian",
+            '--customize-hook=chroot "$1" sh -c "cd /tmp/velmorin && apt-get build-dep -y -qq ./"',
+            '--customize-hook=rm -r "$1/tmp/velmorin"',
+            "--customize-hook=: made for the Build-Depends "
+            + hashlib.sha256(source["Build-Depends"].encode()).hexdigest(), log=log)
     root = os.path.join(ROOTS, f"{suite}-build")
     roots_sh("unpack_root", tarball, root)
     try:
