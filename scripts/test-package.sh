@@ -101,7 +101,7 @@ grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "no fortified functions"
 echo "stripped, no .comment, PIE, full RELRO, stack protector, fortified functions"
 
 changes=${deb%.deb}.changes
-echo "== lintian -I -E --pedantic on $changes: the source package (built with amd64's) and each .deb"
+echo "== lintian -I -E --pedantic on $changes: the source package (with amd64's) and each .deb"
 # AppStream 1.0 fails a component without a home page, and lintian reports that failure as its own
 # tag; Velmorin has none to give. The tag is set aside only where the validation above, the same
 # as lintian's, named that cause; every other cause fails there.
