@@ -110,13 +110,16 @@ class Jobs:
         self.futures = {}
 
     def start(self, name, function, *args):
-        if any(name.startswith(prefix) for prefix in WANTED):
+        if name in WANTED:
             self.futures[name] = self.pool.submit(function, name, *args)
 
-    def result(self, test, name):
-        """What job name found: its failure fails the test, with the end of its log."""
+    def result(self, test):
+        """What the test's job found: its failure fails the test, with the end of its log."""
+        name = job_of(test)
+        if name in SKIPS:
+            test.skipTest(SKIPS[name])
         if name not in self.futures:
-            test.skipTest(SKIPS.get(name, "not started"))
+            test.fail(f"{name} was not started")
         failure = self.futures[name].result()
         if failure:
             log = os.path.join(LOGS, f"{name}.log")
@@ -127,9 +130,21 @@ class Jobs:
 
 JOBS = Jobs()
 SKIPS = {}
-# The jobs of the tests asked for, by the start of their names.
-WANTED = ()
+# The jobs of the tests asked for.
+WANTED = set()
 BUILD = ARM64_BUILD = None
+
+
+def job(name):
+    """Marks a test as the one that waits for the job name."""
+    def mark(method):
+        method.job = name
+        return method
+    return mark
+
+
+def job_of(test):
+    return getattr(getattr(test, test._testMethodName), "job", None)
 
 
 def deb_of(build, arch, package="velmorin"):
@@ -333,36 +348,40 @@ class ReleaseTest(unittest.TestCase):
 
 
 class MinimalRootTest(unittest.TestCase):
-    jobs = "build-"
 
+    @job("build-bookworm")
     def test_builds_offline_in_a_minimal_debian_12_as_it_did_here(self):
-        JOBS.result(self, "build-bookworm")
+        JOBS.result(self)
 
+    @job("build-trixie")
     def test_builds_offline_in_a_minimal_debian_13(self):
-        JOBS.result(self, "build-trixie")
+        JOBS.result(self)
 
 
 class AutopkgtestTest(unittest.TestCase):
-    jobs = "autopkgtest-"
 
+    @job("autopkgtest-bookworm-amd64")
     def test_debian_12_amd64(self):
-        JOBS.result(self, "autopkgtest-bookworm-amd64")
+        JOBS.result(self)
 
+    @job("autopkgtest-trixie-amd64")
     def test_debian_13_amd64(self):
-        JOBS.result(self, "autopkgtest-trixie-amd64")
+        JOBS.result(self)
 
+    @job("autopkgtest-bookworm-arm64")
     def test_debian_12_arm64(self):
-        JOBS.result(self, "autopkgtest-bookworm-arm64")
+        JOBS.result(self)
 
+    @job("autopkgtest-trixie-arm64")
     def test_debian_13_arm64(self):
-        JOBS.result(self, "autopkgtest-trixie-arm64")
+        JOBS.result(self)
 
 
 class ReprotestTest(unittest.TestCase):
-    jobs = "reprotest"
 
+    @job("reprotest")
     def test_built_again_with_every_variation_gives_the_same_packages(self):
-        JOBS.result(self, "reprotest")
+        JOBS.result(self)
 
 
 def start_jobs():
@@ -418,7 +437,7 @@ def main():
     shutil.rmtree(LOGS, ignore_errors=True)
     os.makedirs(LOGS)
     program = unittest.main(argv=[sys.argv[0], "-v", *args], exit=False, testRunner=Deferred)
-    WANTED = tuple({getattr(type(test), "jobs", None) for test in tests_of(program.test)} - {None})
+    WANTED = {job_of(test) for test in tests_of(program.test)} - {None}
     start_jobs()
     result = unittest.TextTestRunner(verbosity=2).run(program.test)
     JOBS.pool.shutdown(wait=True)
