@@ -25,6 +25,10 @@ if [ "${1:-}" = --arch ]; then
 fi
 build=${1:-build/deb$([ "$arch" = "$machine" ] || echo "-$arch")}
 version=$(dpkg-parsechangelog -S Version)
+# Whatever the environment says (scripts/release.sh dates the Windows archive by the commit): the
+# packages built anywhere else from the source package are dated so.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -S Timestamp)
+export SOURCE_DATE_EPOCH
 [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh >&2
 
 rm -rf "$build"
@@ -42,8 +46,9 @@ git ls-files -z --cached --others --exclude-standard |
     unable=$(unable_to_cross "$arch")
     [ -z "$unable" ] || fail "no $arch package: $unable"
     root=$(cross_root "$arch")
-    in_root "$root" --share "$PWD" -- sh -c 'cd "$1" && shift && exec dpkg-buildpackage "$@"' \
-      sh "$PWD/$sources" --build=binary --host-arch "$arch" --build-profiles=cross -us -uc -j"$jobs"
+    in_root "$root" --share "$PWD" -- SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+      sh -c 'cd "$1" && shift && exec dpkg-buildpackage "$@"' sh "$PWD/$sources" \
+      --build=binary --host-arch "$arch" --build-profiles=cross -us -uc -j"$jobs"
   fi
 } >"$build/build.log" 2>&1 ||
   fail "dpkg-buildpackage failed; the end of $build/build.log:"$'\n'"$(tail -15 "$build/build.log")"

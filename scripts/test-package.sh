@@ -145,7 +145,7 @@ done
 echo "component exported with cached icons of 48, 64 and 128 pixels"
 
 if [ "$arch" != "$machine" ]; then
-  echo "== Install, start and purge: in minimal $arch Debian roots (scripts/test-debian-roots.sh)"
+  echo "== Install, start and purge: in minimal $arch Debian roots (tests/debian/package_test.py)"
   exit 0
 fi
 if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
