@@ -20,7 +20,6 @@ ARM64_BUILD where it put the arm64 packages (scripts/build-deb.sh --arch arm64).
 """
 
 import concurrent.futures
-import glob
 import hashlib
 import os
 import re
@@ -37,6 +36,8 @@ LOGS = os.path.join(TOP, "build", "debian-checks")
 ROOTS = os.path.join(TOP, "build", "debian-roots")
 SKIPPED = 77
 SUITES = {"bookworm": "Debian 12", "trixie": "Debian 13"}
+MACHINE = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                         check=True).stdout.strip()
 # What the builds and tests in roots see of this machine's environment.
 PLAIN = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root", "LANG": "C.UTF-8"}
 
@@ -97,7 +98,7 @@ def why_no_roots():
 
 def why_not_arch(arch):
     """Why programs of the Debian architecture arch cannot run here, if they cannot."""
-    if arch == run(["dpkg", "--print-architecture"]).stdout.strip():
+    if arch == MACHINE:
         return None
     return roots_sh("unable_to_cross", arch) or None
 
@@ -172,12 +173,11 @@ def log_path(name):
 def build_in_minimal_root(name, suite):
     """The source package built, offline, in a root of suite that holds build-essential and the
     Build-Depends alone, with the README's commands; None, or what went wrong."""
-    machine = run(["dpkg", "--print-architecture"]).stdout.strip()
     source = paragraphs(os.path.join(TOP, "debian", "control"))[0]
     with open(log_path(name), "w") as log:
         # Installed as the README tells users to, by apt-get build-dep on the sources' debian/.
         tarball = roots_sh(
-            "root_tarball", f"{suite}-build", suite, machine,
+            "root_tarball", f"{suite}-build", suite, MACHINE,
             '--customize-hook=mkdir -p "$1/tmp/velmorin/debian"',
             "--customize-hook=copy-in debian/control /tmp/velmorin/debian",
             '--customize-hook=chroot "$1" sh -c "cd /tmp/velmorin && apt-get build-dep -y -qq ./"',
@@ -189,21 +189,20 @@ def build_in_minimal_root(name, suite):
     try:
         work = os.path.join(root, "build")
         os.makedirs(work)
-        for path in glob.glob(os.path.join(BUILD, f"velmorin_{version()}.*")):
-            if path.endswith((".dsc", ".tar.xz")):
-                shutil.copy(path, work)
+        for path in (dsc(), dsc().removesuffix(".dsc") + ".tar.xz"):
+            shutil.copy(path, work)
         script = (f"cd /build && dpkg-source -x velmorin_{version()}.dsc && "
                   f"cd velmorin-{version()} && dpkg-buildpackage -b -us -uc")
         status = logged(name, ["bash", "-c", '. scripts/common.sh && . scripts/roots.sh && '
                                'in_root --offline "$@"', "roots", root, "sh", "-c", script])
         if status != 0:
             return f"dpkg-buildpackage failed in a minimal {SUITES[suite]} (exit {status})"
-        built = os.path.join(work, os.path.basename(deb_of(BUILD, machine)))
+        built = os.path.join(work, os.path.basename(deb_of(BUILD, MACHINE)))
         if not os.path.exists(built):
             return f"no {os.path.basename(built)} built"
         if suite == "bookworm":
             for package in ("velmorin", "velmorin-dbgsym"):
-                ours = deb_of(BUILD, machine, package)
+                ours = deb_of(BUILD, MACHINE, package)
                 theirs = os.path.join(work, os.path.basename(ours))
                 if run(["cmp", ours, theirs]).returncode != 0:
                     return f"{os.path.basename(ours)} built there is not the one built here"
@@ -212,7 +211,7 @@ def build_in_minimal_root(name, suite):
         roots_sh("remove_root", root)
 
 
-def test_dependencies():
+def tests_dependencies():
     """What debian/tests/control's tests depend on, less the package itself."""
     names = set()
     for stanza in paragraphs(os.path.join(TOP, "debian", "tests", "control")):
@@ -229,7 +228,7 @@ def autopkgtest(name, suite, arch, deb):
         # and a source package.
         tarball = roots_sh(
             "root_tarball", f"{suite}-{arch}-testbed", suite, arch, "--skip=cleanup/apt",
-            "--include=" + ",".join(["apt-utils", "dpkg-dev", *test_dependencies()]),
+            "--include=" + ",".join(["apt-utils", "dpkg-dev", *tests_dependencies()]),
             '--customize-hook=chroot "$1" apt-get satisfy --download-only -y -qq '
             f"--no-install-recommends '{depends}'", log=log)
     with tempfile.TemporaryDirectory(prefix="autopkgtest-", dir=LOGS) as work:
@@ -245,7 +244,7 @@ def autopkgtest(name, suite, arch, deb):
         argv = ["unshare", "--net", "--mount", "--propagation", "private", "--", "sh", "-c",
                 'mount --bind "$0" /etc/subuid && mount --bind "$0" /etc/subgid && exec "$@"',
                 ids, *inner]
-        if arch != run(["dpkg", "--print-architecture"]).stdout.strip():
+        if arch != MACHINE:
             argv = [os.path.join(TOP, "scripts", "emulate.sh"), arch, "--", *argv]
         status = logged(name, argv, env=PLAIN)
         try:
@@ -273,13 +272,12 @@ exec "$REPROTEST_REAL_SUDO" "$@"
 def reprotest(name):
     """The source package built again by reprotest with every variation, compared with the
     packages built here, its control build; None, or what went wrong."""
-    machine = run(["dpkg", "--print-architecture"]).stdout.strip()
     with tempfile.TemporaryDirectory(prefix="reprotest-", dir=LOGS) as work:
         # reprotest takes the control build's directory as its own and removes it.
         control = os.path.join(work, "control", "source-root")
         os.makedirs(control)
         for package in ("velmorin", "velmorin-dbgsym"):
-            shutil.copy(deb_of(BUILD, machine, package), control)
+            shutil.copy(deb_of(BUILD, MACHINE, package), control)
         # The locale the locales variation builds in, which this machine need not have.
         locales = os.path.join(work, "locales")
         subprocess.run(["localedef", "--no-archive", "-i", "et_EE", "-f", "UTF-8",
