@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "winapi/utf16.h"
@@ -12,9 +13,11 @@ namespace velmorin::driver {
 using winapi::ToUtf16;
 using winapi::ToUtf8;
 
-std::wstring ProgramPath() {
-  const char* path = std::getenv("VELMORIN_PROGRAM");
-  if (path == nullptr) throw std::runtime_error("VELMORIN_PROGRAM is not set");
+std::wstring ProgramPath() { return PathFrom("VELMORIN_PROGRAM"); }
+
+std::wstring PathFrom(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
   std::wstring wide = ToUtf16(path);
   if (!wide.empty() && wide.front() == L'/') wide = L"Z:" + wide;
   for (wchar_t& c : wide) {
@@ -135,6 +138,15 @@ std::optional<long long> ShownSeconds(const std::string& line) {
   if (!std::regex_match(line, parts, form)) return std::nullopt;
   return std::stoll(parts[1]) * 86400 + std::stoll(parts[2]) * 3600 + std::stoll(parts[3]) * 60 +
          std::stoll(parts[4]);
+}
+
+std::string Describe(const std::vector<Reading>& readings) {
+  std::ostringstream out;
+  for (const Reading& reading : readings) {
+    out << (reading.shown ? std::to_string(*reading.shown) : "?") << "@" << reading.tick_count
+        << " ";
+  }
+  return out.str();
 }
 
 std::wstring ClassName(HWND window) {

@@ -10,8 +10,10 @@
 // Starts the program under test and finds its window, the way a user's shell would start it.
 namespace velmorin::driver {
 
-// The program's path, from VELMORIN_PROGRAM (a Unix path under Wine is turned into its Z: path).
+// The program's path, from VELMORIN_PROGRAM.
 std::wstring ProgramPath();
+// A file's path from an environment variable (a Unix path under Wine is turned into its Z: path).
+std::wstring PathFrom(const char* variable);
 
 class Program {
  public:
@@ -52,6 +54,12 @@ class Program {
 std::string Text(HWND window);
 // The running time a line shows, in seconds; nothing when the line is not one.
 std::optional<long long> ShownSeconds(const std::string& line);
+// A running-time line read at a tick count; readings written "seconds@tick count" in a row.
+struct Reading {
+  std::optional<long long> shown;
+  ULONGLONG tick_count;
+};
+std::string Describe(const std::vector<Reading>& readings);
 std::wstring ClassName(HWND window);
 // The control's rectangle in its parent's client coordinates.
 RECT ClientBounds(HWND control);

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,20 +28,6 @@ constexpr auto kReadFor = 9s;
 // moves in steps of up to 16 ms.
 void WaitForMoment(ULONGLONG millisecond) {
   while ((GetTickCount64() + 1000 - millisecond) % 1000 >= 20) Sleep(1);
-}
-
-struct Reading {
-  std::optional<long long> shown;
-  ULONGLONG tick_count;
-};
-
-std::string Describe(const std::vector<Reading>& readings) {
-  std::ostringstream out;
-  for (const Reading& reading : readings) {
-    out << (reading.shown ? std::to_string(*reading.shown) : "?") << "@" << reading.tick_count
-        << " ";
-  }
-  return out.str();
 }
 
 TEST(Timer, WindowsOpenedAtTenMomentsOfASecondShowEverySecond) {

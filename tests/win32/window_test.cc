@@ -10,6 +10,7 @@
 
 #include "readings/readings.h"
 #include "tests/win32/program.h"
+#include "tests/win32/short_date_format.h"
 #include "winapi/utf16.h"
 
 // The real program, started as a shell would start it, seen from outside through its windows.
@@ -492,22 +493,6 @@ TEST(Window, EveryWayOfMinimisingComesBackFromTheTaskBar) {
     EXPECT_TRUE(program.Running());
   }
 }
-
-// Puts the user's short date format back after the test.
-class ShortDateFormat {
- public:
-  explicit ShortDateFormat(const wchar_t* format) {
-    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SSHORTDATE, saved_,
-                    static_cast<int>(std::size(saved_)));
-    EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, format));
-  }
-  ~ShortDateFormat() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, saved_); }
-  ShortDateFormat(const ShortDateFormat&) = delete;
-  ShortDateFormat& operator=(const ShortDateFormat&) = delete;
-
- private:
-  wchar_t saved_[128] = {};
-};
 
 TEST(Window, ChangedRegionalSettingsReachTheNextLine) {
   Program program(SW_SHOWMINNOACTIVE);
