@@ -13,10 +13,6 @@
 #
 #   scripts/build-deb.sh [--arch ARCH] [BUILD_DIR]
 . "$(dirname "$0")/common.sh"
-fail() {
-  echo "build-deb: $*" >&2
-  exit 1
-}
 machine=$(dpkg --print-architecture)
 arch=$machine
 if [ "${1:-}" = --arch ]; then
@@ -29,7 +25,7 @@ version=$(dpkg-parsechangelog -S Version)
 # packages built anywhere else from the source package are dated so.
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -S Timestamp)
 export SOURCE_DATE_EPOCH
-[ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh >&2
+install_deps
 
 rm -rf "$build"
 sources="$build/velmorin-$version"

@@ -13,12 +13,14 @@ The roots come from the roots' cache (scripts/roots.sh); the builds, the autopkg
 reprotest run side by side, each with its log in build/debian-checks. What needs root, or a
 machine whose / is a mount point (not a chroot), or Linux 6.7 for arm64, is skipped elsewhere.
 
-    package_test.py BUILD [ARM64_BUILD] [TEST...]
+    package_test.py [--build DIR] [--arm64 DIR] [TEST...]
 
-BUILD is where scripts/build-deb.sh put this machine's packages and the source package,
-ARM64_BUILD where it put the arm64 packages (scripts/build-deb.sh --arch arm64).
+--build is where scripts/build-deb.sh put this machine's packages and the source package,
+build/deb by default; --arm64 where it put the arm64 packages (scripts/build-deb.sh --arch arm64),
+whose checks are skipped without it. Each test is one check (tests/report.py).
 """
 
+import argparse
 import concurrent.futures
 import hashlib
 import os
@@ -32,9 +34,11 @@ import unittest
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "tests"))
+import report  # noqa: E402
+
 LOGS = os.path.join(TOP, "build", "debian-checks")
 ROOTS = os.path.join(TOP, "build", "debian-roots")
-SKIPPED = 77
 SUITES = {"bookworm": "Debian 12", "trixie": "Debian 13"}
 MACHINE = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                          check=True).stdout.strip()
@@ -382,8 +386,20 @@ class ReprotestTest(unittest.TestCase):
         JOBS.result(self)
 
 
-def start_jobs():
-    """Every long check that can run here, at once; why each other one cannot."""
+def setUpModule():
+    """Every long check of the tests chosen that can run here, started at once; why each other
+    one cannot."""
+    global BUILD, ARM64_BUILD, WANTED
+    parameters = report.main.parameters
+    BUILD = os.path.abspath(parameters.build)
+    ARM64_BUILD = parameters.arm64 and os.path.abspath(parameters.arm64)
+    shutil.rmtree(LOGS, ignore_errors=True)
+    os.makedirs(LOGS)
+    module = sys.modules[__name__]
+    loader = unittest.defaultTestLoader
+    chosen = (loader.loadTestsFromNames(parameters.tests, module) if parameters.tests
+              else loader.loadTestsFromModule(module))
+    WANTED = {job_of(test) for test in tests_of(chosen)} - {None}
     no_roots = why_no_roots()
     builds = {"amd64": BUILD, "arm64": ARM64_BUILD}
     for suite in SUITES:
@@ -406,14 +422,8 @@ def start_jobs():
         JOBS.start("reprotest", reprotest)
 
 
-class Deferred:
-    """A runner that runs nothing: main() starts the jobs of the tests chosen first."""
-
-    def __init__(self, *args, **kwargs):
-        pass
-
-    def run(self, test):
-        return unittest.TestResult()
+def tearDownModule():
+    JOBS.pool.shutdown(wait=True)
 
 
 def tests_of(suite):
@@ -424,25 +434,9 @@ def tests_of(suite):
             yield test
 
 
-def main():
-    global BUILD, ARM64_BUILD, WANTED
-    args = sys.argv[1:]
-    if not args:
-        sys.exit(f"usage: {os.path.basename(sys.argv[0])} BUILD [ARM64_BUILD] [TEST...]")
-    BUILD = os.path.abspath(args.pop(0))
-    if args and os.path.isdir(args[0]):
-        ARM64_BUILD = os.path.abspath(args.pop(0))
-    shutil.rmtree(LOGS, ignore_errors=True)
-    os.makedirs(LOGS)
-    program = unittest.main(argv=[sys.argv[0], "-v", *args], exit=False, testRunner=Deferred)
-    WANTED = {job_of(test) for test in tests_of(program.test)} - {None}
-    start_jobs()
-    result = unittest.TextTestRunner(verbosity=2).run(program.test)
-    JOBS.pool.shutdown(wait=True)
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIPPED if result.skipped and len(result.skipped) == result.testsRun else 0)
-
-
 if __name__ == "__main__":
-    main()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build/deb",
+                        help="this machine's packages and the source package")
+    parser.add_argument("--arm64", help="the arm64 packages")
+    report.main(parser)
