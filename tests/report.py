@@ -74,15 +74,24 @@ def read(path):
     return checks
 
 
+def _skip_reason(out):
+    """GoogleTest's own message for a skip (the line after "FILE:LINE: Skipped"), where it gave
+    one; otherwise the last line of output."""
+    for line, after in zip(out, out[1:]):
+        if line.endswith(": Skipped") and after.strip():
+            return after.strip()
+    return out[-1] if out else ""
+
+
 def from_junit(path, rerun=""):
     """CTest's tests as checks. CTest counts a test not run for a failed fixture as failed, and
-    so do these; a skipped test's reason is its last line of output."""
+    so do these; a skipped test's reason is GoogleTest's message, or its last line of output."""
     checks = []
     for case in ElementTree.parse(path).getroot().iter("testcase"):
         name = case.get("name")
         status = case.get("status")
         out = (case.findtext("system-out") or "").strip().splitlines()
-        last = out[-1] if out else ""
+        last = _skip_reason(out)
         skipped = case.find("skipped")
         if status == "run":
             checks.append(("passed", name, ""))

@@ -21,6 +21,9 @@ add_test(NAME passes COMMAND true)
 add_test(NAME fails COMMAND false)
 add_test(NAME skips COMMAND sh -c "echo 'no time namespace: Operation not permitted'; exit 77")
 set_tests_properties(skips PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME gtest_skips COMMAND sh -c "echo 'x.cc:79: Skipped'; echo 'Wine 8.0 has no UI Automation'; \\
+echo '[  SKIPPED ] 1 test, listed below:'; echo '[  SKIPPED ] Suite.Case'")
+set_tests_properties(gtest_skips PROPERTIES SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")
 add_test(NAME setup_fails COMMAND false)
 set_tests_properties(setup_fails PROPERTIES FIXTURES_SETUP prepared)
 add_test(NAME needs_setup COMMAND true)
@@ -85,10 +88,12 @@ class CTestTest(Directory):
                   for outcome, name, detail in report.from_junit(junit, "ctest --preset x")}
         self.assertEqual({name: outcome for name, (outcome, _) in checks.items()},
                          {"passes": "passed", "fails": "failed", "skips": "skipped",
+                          "gtest_skips": "skipped",
                           "setup_fails": "failed", "needs_setup": "failed",
                           "disabled": "skipped"})
         # A skip says the test's own reason; a failure how to run that test alone.
         self.assertEqual(checks["skips"][1], "no time namespace: Operation not permitted")
+        self.assertEqual(checks["gtest_skips"][1], "Wine 8.0 has no UI Automation")
         self.assertIn("alone: ctest --preset x -R '^fails$'", checks["fails"][1])
         self.assertIn("Fixture dependency failed", checks["needs_setup"][1])
 
