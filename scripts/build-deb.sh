@@ -25,6 +25,9 @@ version=$(dpkg-parsechangelog -S Version)
 # packages built anywhere else from the source package are dated so.
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -S Timestamp)
 export SOURCE_DATE_EPOCH
+# Our builds stop at a warning, as every other build of the tree does.
+DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }werror"
+export DEB_BUILD_OPTIONS
 install_deps
 
 rm -rf "$build"
@@ -43,6 +46,7 @@ git ls-files -z --cached --others --exclude-standard |
     [ -z "$unable" ] || fail "no $arch package: $unable"
     root=$(cross_root "$arch")
     in_root "$root" --share "$PWD" -- SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+      DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS" \
       sh -c 'cd "$1" && shift && exec dpkg-buildpackage "$@"' sh "$PWD/$sources" \
       --build=binary --host-arch "$arch" --build-profiles=cross -us -uc -j"$jobs"
   fi
