@@ -25,6 +25,10 @@ function(velmorin_register_test test program)
   if(ARG_PROPERTIES)
     set_tests_properties(${test} PROPERTIES ${ARG_PROPERTIES})
   endif()
+  if(WIN32)
+    # Under Wine, from the prefix that tests/win32 prepares.
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine_prefix)
+  endif()
 endfunction()
 
 # velmorin_add_test_program(NAME SOURCES src... [LIBRARIES lib...])

@@ -18,9 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # nothing but Windows' own DLLs has to sit beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# CTest starts every test executable through Wine. Without Wine the build still works; only ctest
-# cannot run.
+# CTest starts every test executable through Wine, each on a desktop and in a Wine prefix of its
+# own, copied from the one in build/windows/wine (tests/e2e/desktop_session.py, WineSession). Without
+# Wine the build still works; only ctest cannot run.
 find_program(VELMORIN_WINE NAMES wine wine64)
 if(VELMORIN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${VELMORIN_WINE}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/python3
+                                    "${CMAKE_CURRENT_LIST_DIR}/../tests/e2e/desktop_session.py"
+                                    --wine "${CMAKE_BINARY_DIR}/wine" -- "${VELMORIN_WINE}")
 endif()

@@ -7,20 +7,48 @@
 # has its programs run under emulation (scripts/emulate.sh). The command keeps this process's id,
 # so that a window it opens can be told by its process.
 #
-#   scripts/in-root.sh ROOT [--share PATH]... [--] COMMAND [ARG...]
-set -euo pipefail
-if [ "${1:-}" != --in-namespace ]; then
-  exec unshare --mount --propagation private -- "$0" --in-namespace "$@"
-fi
-shift
-root=$(realpath "$1")
+# --offline: in a network namespace of its own too, where nothing can be fetched, and where the X
+#   displays started inside, whose abstract sockets belong to the network namespace, are apart
+#   from this machine's.
+# --bare: with the root's own programs and nothing of this machine's environment; NAME=VALUE
+#   words before COMMAND set what it has.
+#
+#   scripts/in-root.sh [--offline] [--bare] ROOT [--share PATH]... [--] COMMAND [ARG...]
+. "$(dirname "$0")/common.sh"
+namespaces=(--mount --propagation private)
+bare=()
+while :; do
+  case ${1:-} in
+    --offline) namespaces+=(--net) ;;
+    --bare)
+      bare=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
+        DEBIAN_FRONTEND=noninteractive)
+      ;;
+    *) break ;;
+  esac
+  shift
+done
+root=$(cd "$invoked_from" && realpath "$1")
 shift
 shares=()
 while [ "${1:-}" = --share ]; do
-  shares+=("$2")
+  case $2 in
+    /*) shares+=("$2") ;;
+    *) shares+=("$invoked_from/$2") ;;
+  esac
   shift 2
 done
 [ "${1:-}" = -- ] && shift
+if [ -z "$again" ]; then
+  # Again with the paths as found here; the namespaces made already.
+  resolved=()
+  [ ${#bare[@]} -eq 0 ] || resolved+=(--bare)
+  resolved+=("$root")
+  for path in "${shares[@]}"; do
+    resolved+=(--share "$path")
+  done
+  run_again unshare "${namespaces[@]}" -- "${resolved[@]}" -- "$@"
+fi
 
 mount -t proc proc "$root/proc"
 # Pseudo-terminals of the root's own (apt writes its log through one).
@@ -37,6 +65,5 @@ for path in "${shares[@]}"; do
 done
 foreign=$(grep -vxF "$(dpkg --print-architecture)" "$root/var/lib/dpkg/arch" 2>/dev/null |
   paste -sd, || true)
-[ -z "$foreign" ] ||
-  exec "$(dirname "$(realpath "$0")")/emulate.sh" "$foreign" -- chroot "$root" "$@"
-exec chroot "$root" "$@"
+[ -z "$foreign" ] || exec scripts/emulate.sh "$foreign" -- chroot "$root" "${bare[@]}" "$@"
+exec chroot "$root" "${bare[@]}" "$@"

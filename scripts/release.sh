@@ -5,9 +5,7 @@
 # the commit: running it twice gives the same bytes. The arm64 package is cross-built in a Debian
 # root (scripts/build-deb.sh), which needs root.
 . "$(dirname "$0")/common.sh"
-
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
+date_from_commit
 
 debs=()
 for arch in amd64 arm64; do
@@ -20,7 +18,7 @@ windows=build/dist-windows
 rm -rf "$windows"
 build_preset windows -B "$windows" -DVELMORIN_BUILD_TESTS=OFF --target velmorin_windows_zip
 zips=("$windows"/app/windows/velmorin-*-windows-x86_64.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "release: no Windows archive" >&2; exit 1; }
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail "no Windows archive"
 
 rm -rf dist
 mkdir dist

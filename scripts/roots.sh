@@ -1,10 +1,11 @@
 # Sourced after common.sh: Debian root file systems made by mmdebstrap from the mirror of this
 # machine's apt sources (DEBIAN_MIRROR, if set). Each is kept as a tarball in a cache outside the
 # work tree (VELMORIN_ROOT_CACHE, ~/.cache/velmorin/debian-roots unless set), named after the root
-# and a digest of what goes into it, so that every clone on this machine reuses it and a root is
-# made again only when what it holds changes; several of one name (branches that differ in it)
-# live side by side, and one unused for a week goes the next time any root is asked for (a root
-# that no script names any more among them). Removing the cache fetches them all anew. Needs root (chroot, mounts).
+# and a digest of what makes it (its options and the files it is made with), so that every clone
+# on this machine reuses it and a root is made again only when what it holds changes; several of
+# one name (branches that differ in it) live side by side, and one unused for a week goes the
+# next time any root is asked for (a root that no script names any more among them). Removing the
+# cache fetches them all anew. Needs root (chroot, mounts).
 
 root_cache=${VELMORIN_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorin/debian-roots}
 
@@ -20,18 +21,31 @@ debian_mirror() {
   echo "$mirror"
 }
 
-# root_tarball NAME SUITE ARCHITECTURES [MMDEBSTRAP OPTION...]: prints the path of the cached
-# tarball of a root of SUITE for ARCHITECTURES (comma-separated, the root's own first, such as
-# "arm64" or "amd64,arm64") with nothing but what the options include, making it first if the
-# cache lacks it. A root of another architecture than this machine's is made under emulation.
+# root_tarball NAME SUITE ARCHITECTURES [--with FILE]... [MMDEBSTRAP OPTION...]: prints the path
+# of the cached tarball of a root of SUITE for ARCHITECTURES (comma-separated, the root's own
+# first, such as "arm64" or "amd64,arm64") with nothing but what the options include, making it
+# first if the cache lacks it. Each FILE of this tree is copied into the root's /tmp before its
+# customize hooks run, which may use it; the root is keyed by each one's contents as by the
+# options. A root of another architecture than this machine's is made under emulation.
 root_tarball() {
   local name=$1 suite=$2 arches=$3
   shift 3
+  local files=() copies=()
+  while [ "${1:-}" = --with ]; do
+    files+=("$2")
+    copies+=("--customize-hook=copy-in $2 /tmp")
+    shift 2
+  done
   local options=(--variant=apt --aptopt='APT::Install-Recommends "false"' "--architectures=$arches"
-    "$@")
-  local digest tarball
+    "${copies[@]}" "$@")
+  local digest tarball file
   # Runs of blanks count as one: a hook's text wrapped otherwise is still the same root.
-  digest=$(printf '%s\0' "$suite" "${options[@]}" | tr -s '[:space:]' ' ' | sha256sum | cut -c1-16)
+  digest=$({
+    printf '%s\0' "$suite" "${options[@]}" | tr -s '[:space:]' ' '
+    for file in "${files[@]}"; do
+      sha256sum <"$file"
+    done
+  } | sha256sum | cut -c1-16)
   tarball=$root_cache/$name-$digest.tar
   mkdir -p "$root_cache"
   (
@@ -60,20 +74,20 @@ root_tarball() {
 # unable_to_cross ARCH: prints why this machine cannot build and run programs for the Debian
 # architecture ARCH here, if it cannot; the emulator is installed first where it is missing.
 unable_to_cross() {
-  if [ "$(id -u)" -ne 0 ]; then
+  if ! is_root; then
     echo "it is cross-built and run in Debian roots, which needs root"
     return
   fi
-  [ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh >&2
+  install_deps
   why=$(scripts/emulate.sh "$1" -- true 2>&1) || echo "${why#emulate: }"
 }
 
-# exit_unless_can_cross ARCH WHAT: ends the calling script, passing, with WHAT said to be skipped
-# and why, where this machine cannot build and run programs for ARCH.
-exit_unless_can_cross() {
+# skip_unless_can_cross ARCH WHAT: ends the calling script as skipped, saying why, where this
+# machine cannot build and run programs for ARCH.
+skip_unless_can_cross() {
   local unable
   unable=$(unable_to_cross "$1")
-  [ -z "$unable" ] || { echo "$2: skipped ($unable)"; exit 0; }
+  [ -z "$unable" ] || skip "$2: $unable"
 }
 
 # Every mount is made in a mount namespace of its own (scripts/in-root.sh) and goes with it; this
@@ -109,37 +123,26 @@ cross_root() {
   local arch=$1 build_arch gnu_type tarball dir=build/cross-roots/$1
   build_arch=$(dpkg --print-architecture)
   gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-  local tools=(cmake ninja-build dpkg-dev file "g++-$gnu_type" qemu-user-static qt6-base-dev
-    googletest librsvg2-bin appstream desktop-file-utils fonts-dejavu-core fonts-liberation tzdata)
+  local tools=(cmake ninja-build build-essential dpkg-dev debhelper file "g++-$gnu_type"
+    qemu-user-static qt6-base-dev googletest librsvg2-bin appstream desktop-file-utils
+    fonts-dejavu-core fonts-liberation tzdata)
   local libraries=(qt6-base-dev libgl-dev libxcb1-dev)
   tarball=$(root_tarball "bookworm-cross-$arch" bookworm "$build_arch,$arch" \
     --include="$(IFS=,; echo "${tools[*]},${libraries[*]/%/:$arch}")")
-  if [ "$(cat "$dir.from" 2>/dev/null)" != "$tarball" ]; then
-    echo "Unpacking $(basename "$tarball") into $dir" >&2
-    rm -f "$dir.from"
-    unpack_root "$tarball" "$dir"
-    echo "$tarball" >"$dir.from"
-  fi
+  mkdir -p build/cross-roots
+  (
+    # Two builds that need the root at once find it unpacked once.
+    flock 9
+    if [ "$(cat "$dir.from" 2>/dev/null)" != "$tarball" ]; then
+      echo "Unpacking $(basename "$tarball") into $dir" >&2
+      rm -f "$dir.from"
+      unpack_root "$tarball" "$dir"
+      echo "$tarball" >"$dir.from"
+    fi
+  ) 9>"$dir.lock"
   echo "$dir"
 }
 
 # in_root [--offline] ROOT [--share PATH]... [--] COMMAND [ARG...]: COMMAND in ROOT with the
-# root's own programs and nothing of this machine's environment. Offline, in a network namespace
-# of its own, nothing can be fetched, and the X displays started inside, whose abstract sockets
-# belong to the network namespace, are apart from this machine's.
-in_root() {
-  local network=()
-  if [ "$1" = --offline ]; then
-    network=(unshare --net --)
-    shift
-  fi
-  local root=$1 shares=()
-  shift
-  while [ "${1:-}" = --share ]; do
-    shares+=("$1" "$2")
-    shift 2
-  done
-  [ "${1:-}" = -- ] && shift
-  "${network[@]}" scripts/in-root.sh "$root" "${shares[@]}" -- env -i \
-    PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
-}
+# root's own programs and nothing of this machine's environment (scripts/in-root.sh --bare).
+in_root() { scripts/in-root.sh --bare "$@"; }

@@ -1,47 +1,35 @@
 #!/usr/bin/env bash
-# The sources and the packages on each Debian release the program supports, in root file systems
-# made from Debian's packages with mmdebstrap and kept in a cache outside the work tree
-# (scripts/roots.sh):
-# - Debian 13 as a new contributor has it, with nothing but what scripts/install-deps.sh installs
-#   there, runs the README's two commands on the sources: scripts/run.sh shows the window and
-#   scripts/test.sh passes all of it;
-# - minimal Debian 12 and 13 systems of each package's architecture, nothing but the package and
-#   its dependencies, install the package that scripts/build-deb.sh made on this machine (for
-#   amd64 or arm64: an arm64 system's programs run under emulation, which needs Linux 6.7 or
-#   later), and the program they installed passes tests/e2e/debian_root_test.py on a virtual X
-#   display of this machine.
-# The roots are unpacked into build/debian-roots and removed after their tests. Needs root
-# (chroot, mounts) and a machine whose / is a mount point (not a chroot, where no private mounts
-# can be made); elsewhere, says so and tests nothing.
+# The sources on Debian 13 as a new contributor has it, in a root file system made from Debian's
+# packages with mmdebstrap and kept in a cache outside the work tree (scripts/roots.sh), with
+# nothing but what scripts/install-deps.sh installs there: it runs the README's two commands on the
+# sources, scripts/run.sh shows the window and scripts/test.sh passes all of it. (The package on
+# minimal Debian 12 and 13 systems is autopkgtest's: tests/debian/package_test.py.) Each check is
+# reported by name (tests/report.py): the contributor's scripts/run.sh, then each check of its
+# scripts/test.sh, named after their part. The root is unpacked into build/debian-roots and
+# removed after. Needs root (chroot, mounts) and a machine whose / is a mount point (not a chroot,
+# where no private mounts can be made); elsewhere, says so and skips.
 #
-#   scripts/test-debian-roots.sh [DEB...]
+#   scripts/test-debian-roots.sh
 . "$(dirname "$0")/common.sh"
 . scripts/roots.sh
-fail() {
-  echo "test-debian-roots: $*" >&2
-  exit 1
+machine=$(dpkg --print-architecture)
+roots=(contributor)
+
+# skip_all WHY: each root skipped, saying why.
+skip_all() {
+  local name
+  for name in "${roots[@]}"; do
+    tests/report.py record skipped "$name" "$1"
+  done
+  skip "$1"
 }
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Debian roots: skipped (chroot and mounts need root)"
-  exit 0
-fi
+is_root || skip_all "chroot and mounts need root"
 # A mount namespace's private mounts need / to be a mount point, which a chroot's is not: so it is
 # inside the Debian 13 root, whose own test command comes here.
-if ! awk '$5 == "/" {found = 1} END {exit !found}' /proc/self/mountinfo; then
-  echo "Debian roots: skipped (/ is no mount point here, as in a chroot: no private mounts)"
-  exit 0
-fi
-[ "${VELMORIN_DEPENDENCIES_INSTALLED:-}" = 1 ] || scripts/install-deps.sh
-debs=()
-for deb in "${@:-$(scripts/build-deb.sh)}"; do
-  debs+=("$(realpath "$deb")")
-done
+awk '$5 == "/" {found = 1} END {exit !found}' /proc/self/mountinfo ||
+  skip_all "/ is no mount point here, as in a chroot: no private mounts"
+install_deps
 work=build/debian-roots
-machine=$(dpkg --print-architecture)
-
-clean_work() { remove_root "$work"; }
-clean_work  # what a run that was killed left
-trap clean_work EXIT
 mkdir -p "$work"
 
 # copy_sources DIR: the sources as they are in this work tree, changes not yet committed included,
@@ -59,86 +47,48 @@ copy_sources() {
     -c user.email=velmorin@localhost -c commit.gpgsign=false commit -q -m "$(git log -1 --format=%s)"
 }
 
-echo "== Debian 13 as a contributor has it: the README's two commands"
-started=$SECONDS
-contributor="$work/trixie-contributor"
-# Made by scripts/install-deps.sh, run inside as on a new machine, and without the packages only
-# recommended: what it names must be enough. Made again when that script changes.
-tarball=$(root_tarball trixie-contributor trixie "$machine" \
-  --customize-hook="copy-in scripts/install-deps.sh /tmp" \
-  --customize-hook='chroot "$1" /tmp/install-deps.sh' \
-  --customize-hook=": what install-deps.sh holds: $(sha256sum <scripts/install-deps.sh |
-    cut -c1-64)")
-unpack_root "$tarball" "$contributor"
-# The tarball keeps whole seconds of each time stamp, so fontconfig takes its caches for stale:
-# they are made again here, as a machine has them. Otherwise the first programs remake them, and
-# openbox, slowed down so at its start, loses the windows that the tests map meanwhile.
-in_root "$contributor" fc-cache
-copy_sources "$contributor/src"
-in_root "$contributor" sh -c 'g++ --version | head -1; clang --version | head -1
-  dpkg-query -W libqt6core6t64 wine weston appstream lintian'
-# As this run was asked for: in CI, or with the fuzzers' time set.
-asked=()
-for name in CI VELMORIN_FUZZ_SECONDS; do
-  [ -z "${!name:-}" ] || asked+=("$name=${!name}")
-done
-# Each of its lines marked, beside this machine's own.
-in_root --offline "$contributor" "${asked[@]}" sh -c 'cd /src && scripts/run.sh && scripts/test.sh' \
-  2>&1 | sed -u 's/^/trixie| /' || fail "Debian 13: the run or the test command failed"
-echo "Debian 13 ran both commands in $((SECONDS - started)) s"
-remove_root "$contributor"
-
-# package_on SUITE DEB: DEB installed on a minimal SUITE of its architecture and its program
-# tested there. The package's dependencies are fetched once, when the root is made: installing
-# the package then needs no network.
-package_on() {
-  local suite=$1 deb=$2 arch depends started=$SECONDS
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "== The package on a minimal $suite for $arch: install and run $(basename "$deb")"
-  local system="$work/$suite-$arch-package" tarball installed status
-  tarball=$(root_tarball "$suite-$arch-package" "$suite" "$arch" --skip=cleanup/apt \
-    --customize-hook="chroot \"\$1\" apt-get satisfy --download-only -y -qq \
-      --no-install-recommends '$depends'")
+# contributor: Debian 13 as a contributor has it, running the README's two commands.
+contributor() {
+  echo "== Debian 13 as a contributor has it: the README's two commands"
+  local started=$SECONDS tarball
+  system=$work/trixie-contributor
+  trap 'remove_root "$system"' EXIT
+  # Made by scripts/install-deps.sh, run inside as on a new machine, and without the packages only
+  # recommended: what it names must be enough. Made again when that script changes.
+  tarball=$(root_tarball trixie-contributor trixie "$machine" --with scripts/install-deps.sh \
+    --customize-hook='chroot "$1" /tmp/install-deps.sh')
   unpack_root "$tarball" "$system"
-  cp "$deb" "$system/tmp/"
-  installed=$(in_root "$system" apt-get install -y -q --no-install-recommends \
-    "/tmp/$(basename "$deb")" 2>&1) || fail "$suite $arch: apt-get install failed:"$'\n'"$installed"
-  ! grep -E '^Get:[0-9]+ [a-z]+://' <<<"$installed" ||
-    fail "$suite $arch: installing fetched from the network; the cached root is stale"
-  # Nothing but the package and its dependencies: the recommended Wayland plugin stays out.
-  status=$(in_root "$system" dpkg-query -W -f='${db:Status-Abbrev}' qt6-wayland 2>/dev/null ||
-    true)
-  [[ $status != ii* ]] || fail "$suite $arch: qt6-wayland installed, though only recommended"
-  in_root "$system" sh -c 'echo "$(dpkg --print-architecture), $(dpkg-query -W | wc -l)" \
-    packages: $(dpkg-query -W -f="\${db:Status-Abbrev}\${Package} \${Version}\n" velmorin \
-    "libqt6core6*" fonts-dejavu-core fonts-liberation | sed -n "s/^ii *//p")'
-  /usr/bin/python3 -B tests/e2e/debian_root_test.py "$system"
+  # The tarball keeps whole seconds of each time stamp, so fontconfig takes its caches for
+  # stale: they are made again here, as a machine has them. Otherwise the first programs remake
+  # them, and openbox, slowed down so at its start, loses the windows that the tests map meanwhile.
+  in_root "$system" fc-cache
+  copy_sources "$system/src"
+  in_root "$system" sh -c 'g++ --version | head -1; clang --version | head -1
+    dpkg-query -W libqt6core6t64 wine weston appstream lintian'
+  # As this run was asked for: in CI, or with the fuzzers' time set.
+  local asked=() name
+  for name in CI VELMORIN_FUZZ_SECONDS; do
+    [ -z "${!name:-}" ] || asked+=("$name=${!name}")
+  done
+  # Each of its lines marked, beside this machine's own.
+  if in_root --offline "$system" "${asked[@]}" sh -c 'cd /src && scripts/run.sh' 2>&1 |
+    sed -u 's/^/trixie| /'; then
+    tests/report.py record passed "scripts/run.sh"
+  else
+    tests/report.py record failed "scripts/run.sh" "it failed on Debian 13 (above)"
+  fi
+  local status=0
+  in_root --offline "$system" "${asked[@]}" sh -c 'cd /src && scripts/test.sh' 2>&1 |
+    sed -u 's/^/trixie| /' || status=$?
+  # Its checks, each named after its part there.
+  local results=$system/src/build/test-results
+  if [ -s "$results/parts" ]; then
+    tests/report.py merge "$results"
+  else
+    tests/report.py record failed "scripts/test.sh" "it ended with $status, reporting no check"
+  fi
+  echo "Debian 13 ran both commands in $((SECONDS - started)) s"
   remove_root "$system"
-  echo "The package on $suite for $arch installed and tested in $((SECONDS - started)) s"
 }
 
-# All at once, each on a desktop of its own: under emulation, installing takes minutes of one
-# core. Each one's output follows when it is done.
-started=$SECONDS
-runs=()
-for deb in "${debs[@]}"; do
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  unable=$([ "$arch" = "$machine" ] || unable_to_cross "$arch")
-  if [ -n "$unable" ]; then
-    echo "The package on minimal $arch roots: skipped ($unable)"
-    continue
-  fi
-  for suite in bookworm trixie; do
-    log="$work/$suite-$arch.log"
-    package_on "$suite" "$deb" >"$log" 2>&1 &
-    runs+=("$!:$log")
-  done
-done
-failed=0
-for run in "${runs[@]}"; do
-  wait "${run%%:*}" || failed=1
-  cat "${run#*:}"
-done
-[ $failed -eq 0 ] || fail "a package failed on a minimal root (above)"
-echo "The packages installed and tested on the minimal roots in $((SECONDS - started)) s"
+contributor

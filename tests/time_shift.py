@@ -2,7 +2,7 @@
 """Runs a program with its clocks moved, in a time namespace of its own (root only): as after a
 suspend, or on a machine that has been up for long.
 
-    time_shift.py [--wine] [--or-as-is] CLOCKS [PROGRAM [ARG...]]
+    time_shift.py [--or-as-is] CLOCKS [PROGRAM [ARG...]]
 
 CLOCKS is one of
     AHEAD_NS                  the boot-time clock AHEAD_NS nanoseconds ahead, the monotonic one
@@ -11,18 +11,16 @@ CLOCKS is one of
     --before-new-digit LEAD   both clocks a little over a day, LEAD seconds before second 10 of a
                               minute, where the running-time line gains a digit
 
-The program keeps this process's id: the namespace is entered on exec. With --wine, the program
-is a Wine program: Wine's programs take the tick count from Wine's server and must share its
-clocks, so the server is ended before (the program starts one inside the namespace) and after
-(later programs get one with the real clocks); that ends every program of the Wine prefix.
-Without a program, only tries. Where the system has no time namespaces for this user it exits
-with 77, or with --or-as-is runs the program with the clocks as they are.
+The program keeps this process's id: the namespace is entered on exec. A Wine program takes the
+tick count from Wine's server, which must start inside the namespace: it is run so in a Wine
+session of its own (desktop_session.py --wine). Without a program, only tries. Where the system
+has no time namespaces for this user it exits with 77, or with --or-as-is runs the program with
+the clocks as they are.
 """
 
 import ctypes
 import errno
 import os
-import subprocess
 import sys
 import time
 
@@ -55,20 +53,12 @@ def offsets(args):
     return {clock: ahead for clock in clocks}
 
 
-def end_wine_server():
-    for flag in ("-k", "-w"):
-        subprocess.run(["wineserver", flag], stderr=subprocess.DEVNULL, check=False)
-
-
 def main():
     args = sys.argv[1:]
-    flags = set()
-    while args[0] in ("--wine", "--or-as-is"):
-        flags.add(args.pop(0))
-    wine, as_is = "--wine" in flags, "--or-as-is" in flags
+    as_is = args[0] == "--or-as-is"
+    if as_is:
+        args.pop(0)
     moved = offsets(args)
-    if wine:
-        end_wine_server()
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.unshare(CLONE_NEWTIME) != 0:
         error = ctypes.get_errno()
@@ -84,12 +74,7 @@ def main():
                 written.write(f"{clock} {offset // NS} {offset % NS}\n")
     if not args:
         return 0
-    if not wine:
-        os.execvp(args[0], args)
-    try:
-        return subprocess.run(args, check=False).returncode
-    finally:
-        end_wine_server()
+    os.execvp(args[0], args)
 
 
 if __name__ == "__main__":

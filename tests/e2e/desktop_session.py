@@ -3,12 +3,15 @@
 reader would: Xvfb on a free display, the openbox window manager, a session D-Bus and the AT-SPI
 accessibility bus. Used by the end-to-end tests, the window benchmark and the run script.
 WaylandSession is the same without X: a headless Weston compositor in place of Xvfb and openbox.
+WineSession is where every Windows program of the project runs under Wine: a virtual display of
+its own that Wine's desktop fills, and a Wine prefix of its own.
 
 Everything here looks at the program only from outside (X properties, AT-SPI, /proc), so the
 same code measures the bare Qt baseline and the real program alike. X properties are read through
 Debian's python3-xlib; xdotool gives the user's input.
 """
 
+import fcntl
 import os
 import re
 import select
@@ -733,6 +736,123 @@ class DesktopSession(_Session):
         self.run(argv + [f"png:{path}"])
 
 
+# The environment of every Wine program of the project: a 64-bit prefix, Wine's own messages off.
+# No installers for .NET and the HTML engine: nothing here needs them.
+WINE_ENVIRONMENT = {"WINEDEBUG": "-all", "WINEARCH": "win64", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+# Wine's own fonts (Marlett, whose symbols the frame draws on its caption buttons, Tahoma, MS Sans
+# Serif) are where fonts-wine puts them, a folder Debian's Wine 8 never looks in: without them the
+# caption buttons show the letters "0 1 r". The prefix's Fonts folder is where it looks.
+WINE_FONTS = "/usr/share/wine/fonts"
+# A crashing program ends at once instead of waiting in the crash dialog; one desktop window of
+# Wine's own, as large as the screen, gives every program the same screen, frames and focus rules
+# whatever the X server.
+WINE_SETTINGS = [
+    ("HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
+    ("HKCU\\Software\\Wine\\Explorer", "Desktop", "REG_SZ", "Default"),
+    ("HKCU\\Software\\Wine\\Explorer\\Desktops", "Default", "REG_SZ",
+     "{0}x{1}".format(*SCREEN)),
+]
+
+
+def _wine_state():
+    """What a prepared prefix was set up from: Wine's version, the settings, Wine's fonts."""
+    version = subprocess.run(["wine", "--version"], capture_output=True, text=True,
+                             check=True).stdout.strip()
+    fonts = sorted(f"{name} {os.path.getsize(os.path.join(WINE_FONTS, name))}"
+                   for name in os.listdir(WINE_FONTS))
+    return "\n".join([version, *map(repr, WINE_SETTINGS), *fonts]) + "\n"
+
+
+def _end_wine_server(env):
+    """Ends every program of the environment's prefix, and its server, and waits for that."""
+    for flag in ("-k", "-w"):
+        subprocess.run(["wineserver", flag], env=env, stderr=subprocess.DEVNULL, check=False,
+                       timeout=60)
+
+
+def prepare_wine_prefix(directory):
+    """Makes the Wine prefix that every WineSession of `directory` starts from, its `prefix`,
+    on first use, and sets it up again when Wine or its settings changed; otherwise leaves it
+    as it is. Sessions must not run from it meanwhile."""
+    os.makedirs(directory, exist_ok=True)
+    prefix = os.path.join(directory, "prefix")
+    stamp = os.path.join(directory, "prepared")
+    with open(os.path.join(directory, "lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        # What sessions that were killed left.
+        shutil.rmtree(os.path.join(directory, "runs"), ignore_errors=True)
+        state = _wine_state()
+        try:
+            with open(stamp) as f:
+                if f.read() == state:
+                    return prefix
+        except FileNotFoundError:
+            pass
+        with DesktopSession(accessible=False, window_manager=False) as session:
+            env = session.environment({**WINE_ENVIRONMENT, "WINEPREFIX": prefix})
+            _end_wine_server(env)
+            # A prefix made by another Wine, or the first time: brought up to this one.
+            for argv in (["wineboot", "-u"],
+                         *(["wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f"]
+                           for key, name, kind, data in WINE_SETTINGS)):
+                subprocess.run(argv, env=env, check=True, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=300)
+            fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+            os.makedirs(fonts, exist_ok=True)
+            for name in os.listdir(WINE_FONTS):
+                shutil.copy2(os.path.join(WINE_FONTS, name), fonts)
+            # Written out before the prefix is copied.
+            _end_wine_server(env)
+        with open(stamp, "w") as f:
+            f.write(state)
+    return prefix
+
+
+def _copy_prefix(source, target):
+    """A copy of a Wine prefix to run in, made at once: Wine's own programs and libraries, which
+    it only reads, linked; the registry and the small files it writes in place copied."""
+    def copy(src, dst):
+        if os.path.getsize(src) > 65536 and not src.endswith(".reg"):
+            try:
+                os.link(src, dst)
+                return
+            except OSError:  # another file system
+                pass
+        shutil.copy2(src, dst)
+    shutil.copytree(source, target, symlinks=True, copy_function=copy)
+
+
+class WineSession(DesktopSession):
+    """A virtual display of its own, as large as Wine's desktop, without a window manager (Wine
+    draws its own frames), and a Wine prefix of its own, copied from the one prepared in
+    `directory` (prepare_wine_prefix): sessions side by side share no registry, no Wine server
+    and no desktop. Ending the session ends every program of its prefix, then removes it."""
+
+    def __init__(self, directory):
+        super().__init__(accessible=False, window_manager=False)
+        self.wine_directory = directory
+        self.prefix = None
+
+    def _start_desktop(self, env):
+        super()._start_desktop(env)
+        template = os.path.join(self.wine_directory, "prefix")
+        if not os.path.isfile(os.path.join(template, "system.reg")):
+            raise RuntimeError(f"no Wine prefix prepared in {self.wine_directory}: "
+                               "desktop_session.py --prepare-wine DIRECTORY makes it")
+        runs = os.path.join(self.wine_directory, "runs")
+        os.makedirs(runs, exist_ok=True)
+        self.prefix = os.path.join(tempfile.mkdtemp(prefix="prefix-", dir=runs), "prefix")
+        _copy_prefix(template, self.prefix)
+        env.update(WINE_ENVIRONMENT, WINEPREFIX=self.prefix)
+
+    def _end_desktop(self):
+        if self.prefix:
+            _end_wine_server(self.env)
+            shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
+            self.prefix = None
+        super()._end_desktop()
+
+
 class WaylandSession(_Session):
     """A headless Weston compositor, a session bus and the AT-SPI bus, and no X server: a
     program started here finds only WAYLAND_DISPLAY. Windows are seen through AT-SPI alone."""
@@ -759,15 +879,25 @@ class WaylandSession(_Session):
 
 def main(argv):
     """desktop_session.py [--wayland] -- COMMAND [ARGUMENT...]: runs COMMAND on a private X
-    desktop with a window manager, or a private Wayland one, and exits with its exit code."""
-    session_class = DesktopSession
+    desktop with a window manager, or a private Wayland one, and exits with its exit code.
+    desktop_session.py --wine DIRECTORY -- COMMAND [ARGUMENT...]: runs COMMAND, a Wine program,
+    in a WineSession from the prefix prepared in DIRECTORY, and exits with its exit code.
+    desktop_session.py --prepare-wine DIRECTORY: prepares that prefix (prepare_wine_prefix)."""
+    # Ended from outside, the session still ends its helpers, which live in sessions of their own.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    if len(argv) == 2 and argv[0] == "--prepare-wine":
+        print(f"Wine prefix ready: {prepare_wine_prefix(os.path.abspath(argv[1]))}")
+        return 0
+    make_session = lambda: DesktopSession(accessible=False)
     if argv[:1] == ["--wayland"]:
-        session_class = WaylandSession
-        argv = argv[1:]
+        make_session, argv = lambda: WaylandSession(accessible=False), argv[1:]
+    elif len(argv) >= 2 and argv[0] == "--wine":
+        wine, argv = os.path.abspath(argv[1]), argv[2:]
+        make_session = lambda: WineSession(wine)
     if len(argv) < 2 or argv[0] != "--":
         sys.stderr.write(main.__doc__ + "\n")
         return 2
-    with session_class(accessible=False) as session:
+    with make_session() as session:
         return subprocess.run(argv[1:], env=session.env).returncode
 
 

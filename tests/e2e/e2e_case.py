@@ -108,12 +108,14 @@ def main(*parameters):
     if not names:
         suite = unittest.defaultTestLoader.loadTestsFromModule(module)
         names = [test.id().removeprefix("__main__.") for group in suite for test in group]
-        failed = [name for name in names
-                  if subprocess.run([sys.executable, sys.argv[0], *values, name]).returncode
-                  not in (0, SKIPPED)]
-        print(f"{len(names) - len(failed)} of {len(names)} passed" +
-              "".join(f"\nfailed: {name}" for name in failed))
-        sys.exit(1 if failed else 0)
+        outcomes = {name: subprocess.run([sys.executable, sys.argv[0], *values, name]).returncode
+                    for name in names}
+        failed = [name for name, code in outcomes.items() if code not in (0, SKIPPED)]
+        skipped = [name for name, code in outcomes.items() if code == SKIPPED]
+        print(f"{len(names) - len(failed) - len(skipped)} passed, {len(failed)} failed, "
+              f"{len(skipped)} skipped" + "".join(f"\nfailed: {name}" for name in failed) +
+              "".join(f"\nskipped: {name}" for name in skipped))
+        sys.exit(1 if failed else SKIPPED if len(skipped) == len(names) else 0)
     result = unittest.main(module=module, argv=[sys.argv[0], *names], exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
