@@ -55,19 +55,23 @@ void Press(WORD key, DWORD flags, std::vector<INPUT>& inputs) {
   inputs.push_back(input);
 }
 
-// A click of the left button at a point of the virtual screen, as the mouse makes it.
+// A click of the left button at a point of the virtual screen, as the mouse makes it. Each of
+// the three carries the point: Wine also follows the X server's pointer, which may still lie
+// elsewhere, and a release taken there is no click.
 void ClickAt(POINT at) {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   INPUT inputs[3] = {};
-  for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-  inputs[0].mi.dx = MulDiv(at.x - left, 65535, width - 1);
-  inputs[0].mi.dy = MulDiv(at.y - top, 65535, height - 1);
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  const DWORD buttons[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+  for (int i = 0; i < 3; ++i) {
+    inputs[i].type = INPUT_MOUSE;
+    inputs[i].mi.dx = MulDiv(at.x - left, 65535, width - 1);
+    inputs[i].mi.dy = MulDiv(at.y - top, 65535, height - 1);
+    inputs[i].mi.dwFlags =
+        buttons[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  }
   SendInput(3, inputs, sizeof(INPUT));
 }
 
