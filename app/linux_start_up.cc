@@ -74,12 +74,13 @@ void GiveThreadsStack(rlim_t size) {
   pthread_attr_destroy(&attributes);
 }
 
-// Debian ships Qt's Wayland plugins apart; the others come with Qt's GUI library.
+// Qt's platform plugins shipped apart are its Wayland ones (Debian's qt6-wayland); the others
+// come with Qt's GUI library.
 std::string NotInstalled(const forms::SystemFailure& failure) {
   const std::string named =
       "Qt's platform plugin \"" + OneLine(failure.detail, 40) + "\" is not installed";
   switch (failure.driver) {
-    case Driver::ToolkitWayland:
+    case Driver::ToolkitAddOn:
       return "cannot show the window on Wayland: " + named + " (package qt6-wayland)";
     case Driver::Toolkit:
       return "cannot show the window: " + named + " (package libqt6gui6)";
@@ -94,8 +95,15 @@ void SayLine(const std::string& line) {
   std::fflush(stderr);
 }
 
+// The one way the program ends when the window cannot show, before the toolkit or from inside it:
+// there, nothing of the program's own is left to tear down.
+[[noreturn]] void EndWith(const std::string& line) {
+  SayLine(line);
+  std::_Exit(1);
+}
+
 void SayIgnored(const forms::IgnoredSetting& setting) { SayLine(IgnoredLine(setting)); }
-void SayFailure(const forms::SystemFailure& failure) { SayLine(FailureLine(failure)); }
+void EndWithFailure(const forms::SystemFailure& failure) { EndWith(FailureLine(failure)); }
 
 }  // namespace
 
@@ -178,13 +186,12 @@ std::string FailureLine(const forms::SystemFailure& failure) {
 
 forms::Backend& StartUp(const uptime::Readings& readings) {
   if (const std::optional<std::string> missing = linux_start::SecureProcessLimits()) {
-    linux_start::SayLine(*missing);
-    std::exit(1);
+    linux_start::EndWith(*missing);
   }
   // Qt loads fontconfig's configuration at its first font; whichever is current by then.
   linux_start::UseOwnFontConfigWhereItDrawsAll(ShownTexts(readings));
   forms::Backend& backend =
-      forms::NativeBackend({&linux_start::SayIgnored, &linux_start::SayFailure});
+      forms::NativeBackend({&linux_start::SayIgnored, &linux_start::EndWithFailure});
   backend.SetApplicationIcon(WindowIcon());
   return backend;
 }

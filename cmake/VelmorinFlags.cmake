@@ -28,23 +28,3 @@ if(VELMORIN_SANITIZE)
   target_compile_options(velmorin_flags INTERFACE ${velmorin_sanitizers})
   target_link_options(velmorin_flags INTERFACE ${velmorin_sanitizers})
 endif()
-
-# For the Debian package: the flags dpkg-buildflags gives, with all of Debian's hardening (stack
-# protector, fortified functions, format checks, PIE, full RELRO with immediate binding), for
-# every target including the code Qt's tools generate. Its file-prefix map, taken from the source
-# directory, and one more for the build directory (the last match wins) keep the build's paths out
-# of the program: two builds of one commit in different places give the same bytes.
-option(VELMORIN_DPKG_BUILDFLAGS "Compile and link with dpkg-buildflags' hardened flags" OFF)
-if(VELMORIN_DPKG_BUILDFLAGS)
-  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-    execute_process(
-      COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
-              --get ${kind}
-      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-      OUTPUT_VARIABLE dpkg_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  endforeach()
-  string(APPEND CMAKE_CXX_FLAGS
-         " ${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS} -ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
-  string(APPEND CMAKE_EXE_LINKER_FLAGS " ${dpkg_LDFLAGS}")
-  string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${dpkg_LDFLAGS}")
-endif()

@@ -18,7 +18,8 @@ void FieldBase::BindComponent(TComponent& component) {
 TForm::TForm(TApplication& application)
     : application_(application),
       backend_(application.Backend()),
-      peer_(backend_.CreateWindow(*this)) {}
+      peer_(backend_.CreateWindow(*this)),
+      placing_(backend_, *peer_, [this] { FocusControl(); }) {}
 
 // The controls' peers go before the window's.
 TForm::~TForm() { DestroyComponents(); }
@@ -28,10 +29,7 @@ void TForm::SetCaption(std::string caption) {
   peer_->SetCaption(caption_);
 }
 
-void TForm::SetDesignBounds(const Rect& outer) {
-  design_bounds_ = outer;
-  place_ = {outer.left, outer.top};
-}
+void TForm::SetDesignBounds(const Rect& outer) { design_bounds_ = outer; }
 
 void TForm::SetFont(TFont font) {
   design_font_ = font;
@@ -63,9 +61,9 @@ void TForm::Loaded(int design_pixels_per_inch, int design_line_height) {
 
   design_pixels_per_inch_ = design_pixels_per_inch;
   design_line_height_ = design_line_height;
-  // Placed before it is laid out, which measures text and takes a while: where the system frames
-  // a window itself (an X11 window manager), the backend can ask it about the frame meanwhile.
-  peer_->MoveTo(place_);
+  // Placed before it is laid out, which measures text and takes a while: where the system tells a
+  // window's frame only when asked, the backend can ask meanwhile.
+  placing_.PlaceAtDesign({design_bounds_.left, design_bounds_.top});
   const std::optional<int> window_density = peer_->PixelsPerInch();
   const int pixels_per_inch = window_density ? *window_density : backend_.PixelsPerInch();
   const ScreenScaling scaling = ScalingFor(pixels_per_inch);
@@ -111,22 +109,19 @@ void TForm::LayOut(const ScreenScaling& scaling, int pixels_per_inch, Size inner
 
 void TForm::ShowState(WindowState state) {
   if (!visible_) {
-    if (!shown_before_) PlaceAtFirstShow();
-    shown_before_ = true;
     // Before the window is on screen, so that it never shows what it held before.
     application_.Dispatch([this] {
       if (on_show_) on_show_(this);
     });
     visible_ = true;
   }
-  peer_->Show(state);
-  FocusControl();
+  placing_.Show(state, position_ == TPosition::poDesktopCenter, inner_);
 }
 
 void TForm::Hide() {
   if (!visible_) return;
   visible_ = false;
-  peer_->Hide();
+  placing_.Hide();
 }
 
 void TForm::Close() {
@@ -138,8 +133,10 @@ void TForm::Close() {
 }
 
 Rect TForm::BoundsRect() const {
-  const Margins frame = peer_->Frame().value_or(Margins{});
-  return {place_.x, place_.y, inner_.width + frame.left + frame.right,
+  const WindowFrame told = peer_->Frame();
+  const Margins frame = told.state == FrameState::Known ? told.margins : Margins{};
+  const Point place = placing_.Place();
+  return {place.x, place.y, inner_.width + frame.left + frame.right,
           inner_.height + frame.top + frame.bottom};
 }
 
@@ -206,8 +203,11 @@ void TForm::Activated() {
 }
 
 void TForm::FrameChanged(Margins frame) {
-  if (!std::exchange(center_when_framed_, false)) return;
-  application_.Dispatch([&] { CenterOnDesktop(frame); });
+  application_.Dispatch([&] { placing_.FrameChanged(frame, inner_); });
+}
+
+void TForm::ShownAt(Point outer) {
+  application_.Dispatch([&] { placing_.ShownAt(outer); });
 }
 
 // Asked before the system moves the window to a screen of another density: the size it should
@@ -237,25 +237,10 @@ void TForm::DensityChanged(int pixels_per_inch, Size inner) {
   });
 }
 
+// The screen's only where the window has none of its own: asked at every change of the layout.
 Size TForm::ScrollBarThickness() const {
-  return peer_->ScrollBarThickness().value_or(backend_.ScrollBarThickness());
-}
-
-// The layer alone places a form: at poDesktopCenter, its outer frame centred on the virtual screen.
-// A frame the backend does not know yet is taken as none, and the form centred again, once, when
-// the backend tells it.
-void TForm::PlaceAtFirstShow() {
-  if (position_ != TPosition::poDesktopCenter) return;
-  const std::optional<Margins> frame = peer_->Frame();
-  CenterOnDesktop(frame.value_or(Margins{}));
-  center_when_framed_ = !frame;
-}
-
-void TForm::CenterOnDesktop(Margins frame) {
-  const Size outer{inner_.width + frame.left + frame.right,
-                   inner_.height + frame.top + frame.bottom};
-  place_ = DesktopCenter(backend_.VirtualScreenSize(), outer);
-  peer_->MoveTo(place_);
+  if (const std::optional<Size> own = peer_->ScrollBarThickness()) return *own;
+  return backend_.ScrollBarThickness();
 }
 
 }  // namespace velmorin::forms

@@ -8,6 +8,7 @@
 #include "forms/components.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
+#include "forms/placing.h"
 #include "forms/timer.h"
 
 namespace velmorin::forms {
@@ -115,10 +116,9 @@ class TForm : public TComponent, private WindowEvents {
   void Scrolled(Orientation orientation, int position) override;
   void Activated() override;
   void FrameChanged(Margins frame) override;
+  void ShownAt(Point outer) override;
   Size InnerSizeFor(int pixels_per_inch) override;
   void DensityChanged(int pixels_per_inch, Size inner) override;
-  void PlaceAtFirstShow();
-  void CenterOnDesktop(Margins frame);
   // The window font and the controls from their design values, for a screen of pixels_per_inch,
   // in an inner area of the given size.
   void LayOut(const ScreenScaling& scaling, int pixels_per_inch, Size inner);
@@ -133,12 +133,12 @@ class TForm : public TComponent, private WindowEvents {
   TApplication& application_;
   forms::Backend& backend_;
   std::unique_ptr<WindowPeer> peer_;
+  Placing placing_;
   std::vector<TControl*> controls_;
   std::vector<FieldBase*> fields_;
 
   std::string caption_;
   Rect design_bounds_;
-  Point place_;
   TFont design_font_;
   TFont font_;
   int design_pixels_per_inch_ = 96;
@@ -155,8 +155,6 @@ class TForm : public TComponent, private WindowEvents {
   bool laid_out_ = false;
   bool laying_out_ = false;
   bool visible_ = false;
-  bool shown_before_ = false;
-  bool center_when_framed_ = false;
 };
 
 }  // namespace velmorin::forms

@@ -13,6 +13,7 @@ packages=(
   weston qt6-wayland qt6-gtk-platformtheme python3-xlib
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
   appstream appstream-compose librsvg2-common desktop-file-utils dpkg-dev file lintian mmdebstrap
+  build-essential debhelper autopkgtest reprotest disorderfs faketime sudo
   qemu-user-static arch-test
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
 )

@@ -123,8 +123,9 @@ cross_root() {
   local arch=$1 build_arch gnu_type tarball dir=build/cross-roots/$1
   build_arch=$(dpkg --print-architecture)
   gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-  local tools=(cmake ninja-build dpkg-dev file "g++-$gnu_type" qemu-user-static qt6-base-dev
-    googletest librsvg2-bin appstream desktop-file-utils fonts-dejavu-core fonts-liberation tzdata)
+  local tools=(cmake ninja-build build-essential dpkg-dev debhelper file "g++-$gnu_type"
+    qemu-user-static qt6-base-dev googletest librsvg2-bin appstream desktop-file-utils
+    fonts-dejavu-core fonts-liberation tzdata)
   local libraries=(qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev)
   tarball=$(root_tarball "bookworm-cross-$arch" bookworm "$build_arch,$arch" \
     --include="$(IFS=,; echo "${tools[*]},${libraries[*]/%/:$arch}")")

@@ -1,57 +1,19 @@
 #!/usr/bin/env bash
-# The sources and the packages on each Debian release the program supports, in root file systems
-# made from Debian's packages with mmdebstrap and kept in a cache outside the work tree
-# (scripts/roots.sh):
-# - Debian 13 as a new contributor has it, with nothing but what scripts/install-deps.sh installs
-#   there, runs the README's two commands on the sources: scripts/run.sh shows the window and
-#   scripts/test.sh passes all of it;
-# - minimal Debian 12 and 13 systems of each package's architecture, nothing but the package and
-#   its dependencies, install the package that scripts/build-deb.sh made on this machine (for
-#   amd64 or arm64: an arm64 system's programs run under emulation, which needs Linux 6.7 or
-#   later), and the program they installed passes tests/e2e/debian_root_test.py on a virtual X
-#   display of this machine.
-# Each check is reported by name (tests/report.py): the contributor's scripts/run.sh, then each
-# check of its scripts/test.sh, named after their part; one per minimal root. --only runs one root:
-# contributor, or a minimal one as SUITE-ARCH (bookworm-arm64), or all the minimal ones, packages.
-# The roots are unpacked into build/debian-roots and removed after their tests. Needs root
-# (chroot, mounts) and a machine whose / is a mount point (not a chroot, where no private mounts
-# can be made); elsewhere, says so and skips.
+# The sources on Debian 13 as a new contributor has it, in a root file system made from Debian's
+# packages with mmdebstrap and kept in a cache outside the work tree (scripts/roots.sh), with
+# nothing but what scripts/install-deps.sh installs there: it runs the README's two commands on the
+# sources, scripts/run.sh shows the window and scripts/test.sh passes all of it. (The package on
+# minimal Debian 12 and 13 systems is autopkgtest's: tests/debian/package_test.py.) Each check is
+# reported by name (tests/report.py): the contributor's scripts/run.sh, then each check of its
+# scripts/test.sh, named after their part. The root is unpacked into build/debian-roots and
+# removed after. Needs root (chroot, mounts) and a machine whose / is a mount point (not a chroot,
+# where no private mounts can be made); elsewhere, says so and skips.
 #
-#   scripts/test-debian-roots.sh [--only contributor|packages|SUITE-ARCH]... [DEB...]
-#
-# DEB... are the packages for the minimal roots, scripts/build-deb.sh's for this machine unless
-# given.
+#   scripts/test-debian-roots.sh
 . "$(dirname "$0")/common.sh"
 . scripts/roots.sh
-only=()
-while [ "${1:-}" = --only ]; do
-  only+=("$2")
-  shift 2
-done
-chosen() {
-  local name
-  [ ${#only[@]} -eq 0 ] && return
-  for name in "${only[@]}"; do
-    [ "$name" = "$1" ] || { [ "$name" = packages ] && [ "$1" != contributor ]; } && return
-  done
-  return 1
-}
 machine=$(dpkg --print-architecture)
-debs=()
-if [ $# -gt 0 ] || [ "${only[*]:-}" != contributor ]; then
-  for deb in "${@:-$(scripts/build-deb.sh)}"; do
-    debs+=("$(realpath "$deb")")
-  done
-fi
-# The roots this run tests, by name.
-roots=()
-chosen contributor && roots+=(contributor)
-for deb in "${debs[@]}"; do
-  for suite in bookworm trixie; do
-    name=$suite-$(dpkg-deb -f "$deb" Architecture)
-    chosen "$name" && roots+=("$name")
-  done
-done
+roots=(contributor)
 
 # skip_all WHY: each root skipped, saying why.
 skip_all() {
@@ -129,71 +91,4 @@ contributor() {
   remove_root "$system"
 }
 
-# package_on SUITE DEB: DEB installed on a minimal SUITE of its architecture and its program
-# tested there. The package's dependencies are fetched once, when the root is made: installing
-# the package then needs no network.
-package_on() {
-  local suite=$1 deb=$2 arch depends started=$SECONDS
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "== The package on a minimal $suite for $arch: install and run $(basename "$deb")"
-  local tarball installed status
-  # A subshell of its own (below): the root goes with it, however it ends.
-  system="$work/$suite-$arch-package"
-  trap 'remove_root "$system"' EXIT
-  tarball=$(root_tarball "$suite-$arch-package" "$suite" "$arch" --skip=cleanup/apt \
-    --customize-hook="chroot \"\$1\" apt-get satisfy --download-only -y -qq \
-      --no-install-recommends '$depends'")
-  unpack_root "$tarball" "$system"
-  cp "$deb" "$system/tmp/"
-  installed=$(in_root "$system" apt-get install -y -q --no-install-recommends \
-    "/tmp/$(basename "$deb")" 2>&1) || fail "$suite $arch: apt-get install failed:"$'\n'"$installed"
-  ! grep -E '^Get:[0-9]+ [a-z]+://' <<<"$installed" ||
-    fail "$suite $arch: installing fetched from the network; the cached root is stale"
-  # Nothing but the package and its dependencies: the recommended Wayland plugin stays out.
-  status=$(in_root "$system" dpkg-query -W -f='${db:Status-Abbrev}' qt6-wayland 2>/dev/null ||
-    true)
-  [[ $status != ii* ]] || fail "$suite $arch: qt6-wayland installed, though only recommended"
-  in_root "$system" sh -c 'echo "$(dpkg --print-architecture), $(dpkg-query -W | wc -l)" \
-    packages: $(dpkg-query -W -f="\${db:Status-Abbrev}\${Package} \${Version}\n" velmorin \
-    "libqt6core6*" fonts-dejavu-core fonts-liberation | sed -n "s/^ii *//p")'
-  /usr/bin/python3 -B tests/e2e/debian_root_test.py "$system"
-  remove_root "$system"
-  echo "The package on $suite for $arch installed and tested in $((SECONDS - started)) s"
-}
-
-status=0
-if chosen contributor; then
-  contributor
-fi
-# The minimal roots all at once, each on a desktop of its own: under emulation, installing takes
-# minutes of one core. Each one's output follows when it is done.
-started=$SECONDS
-runs=()
-for deb in "${debs[@]}"; do
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  unable=$([ "$arch" = "$machine" ] || unable_to_cross "$arch")
-  for suite in bookworm trixie; do
-    chosen "$suite-$arch" || continue
-    if [ -n "$unable" ]; then
-      tests/report.py record skipped "$suite-$arch" "$unable"
-      continue
-    fi
-    log="$work/$suite-$arch.log"
-    package_on "$suite" "$deb" >"$log" 2>&1 &
-    runs+=("$!:$suite-$arch")
-  done
-done
-for run in "${runs[@]}"; do
-  name=${run#*:}
-  if wait "${run%%:*}"; then
-    cat "$work/$name.log"
-    tests/report.py record passed "$name"
-  else
-    cat "$work/$name.log"
-    tests/report.py record failed "$name" "$(tail -n 1 "$work/$name.log")"
-    status=1
-  fi
-done
-[ ${#runs[@]} -eq 0 ] || echo "The minimal roots installed and tested in $((SECONDS - started)) s"
-exit $status
+contributor

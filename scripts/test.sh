@@ -3,9 +3,10 @@
 # (README.md, "For developers", has the table) run side by side where one does not need
 # another's result: the layout, the sanitized Linux build and its tests, the fuzzers, the arm64
 # cross-build with its tests under emulation, the Debian packages for amd64 and arm64, this whole
-# command again on a Debian 13 root file system, the packages on minimal Debian 12 and 13 ones,
-# the Windows cross-build with its tests under Wine, and the release files. Each part reports its
-# checks (tests/report.py) and writes its output to build/test-results/PART.log, shown here when
+# command again on a Debian 13 root file system, the source package built in minimal Debian 12
+# and 13 ones, tested there by autopkgtest and built again by reprotest, the Windows cross-build
+# with its tests under Wine, and the release files. Each part reports its checks
+# (tests/report.py) and writes its output to build/test-results/PART.log, shown here when
 # anything of it failed; a part that fails stops no other. The command ends with each part's
 # counts, what failed and what was skipped, and the line "N passed, N failed, N skipped"; it fails
 # when any check failed.
@@ -87,7 +88,7 @@ linux() {
 }
 
 # The longest part first: it needs nothing but the sources.
-part debian-13 scripts/test-debian-roots.sh --only contributor
+part debian-13 scripts/test-debian-roots.sh
 part layout layout
 part linux linux
 part fuzz scripts/fuzz.sh
@@ -98,9 +99,8 @@ part windows scripts/test-windows.sh
 
 # The packages those parts built, where they could build them.
 after package package-arm64
-part minimal-roots scripts/test-debian-roots.sh --only packages \
-  $(compgen -G 'build/deb/velmorin_*_amd64.deb' || true) \
-  $(compgen -G 'build/deb-arm64/velmorin_*_arm64.deb' || true)
+part debian-source tests/debian/package_test.py \
+  $(compgen -G 'build/deb-arm64/velmorin_*_arm64.deb' >/dev/null && echo --arm64 build/deb-arm64)
 after windows
 part release scripts/test-release.sh --same-as-tested
 

@@ -1,5 +1,6 @@
-// The Qt 6 Widgets backend, on X11 and Wayland alike. In Qt's device-independent pixels, Qt's own
-// high-density scaling works underneath the layer's line-height rule.
+// The Qt 6 Widgets backend, on X11 and Wayland alike. It works in Qt's device-independent pixels:
+// Qt's own high-density scaling works underneath the layer's line-height rule, and PixelsPerInch
+// is Qt's logical density of those pixels, 96 at the usual text size.
 #include "forms/qt/qt_backend.h"
 
 #include <QFontMetrics>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -55,7 +55,6 @@ QtBackend::QtBackend(const SystemReport& report) {
     if (QtTakesX11()) {
       if (const std::optional<SystemFailure> failure = X11ConnectFailure()) {
         report.failure(*failure);
-        std::exit(1);
       }
     }
     WatchQtStarting(report.failure);
@@ -78,6 +77,10 @@ QtBackend::~QtBackend() { qApp->removeEventFilter(&settings_); }
 
 std::unique_ptr<WindowPeer> QtBackend::CreateWindow(WindowEvents& events) {
   return std::make_unique<QtWindow>(events, icon_);
+}
+
+bool QtBackend::PlacesWindows() const {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 // Pictures already in memory: nothing to decode, and no image format plugins to look for, which

@@ -32,6 +32,8 @@ class QtBackend final : public Backend {
   QtBackend& operator=(const QtBackend&) = delete;
 
   std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override;
+  // Not on Wayland, where the compositor places every window.
+  bool PlacesWindows() const override;
   std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override;
   int PixelsPerInch() const override;
   int LineHeight(const TFont& font) const override;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "forms/qt/x11.h"
@@ -21,11 +20,6 @@ QtMessageHandler previous = nullptr;
 // found but could not start.
 std::string missing_plugin;
 std::string failed_plugin;
-
-[[noreturn]] void EndWith(const SystemFailure& failure) {
-  report(failure);
-  std::_Exit(1);
-}
 
 // Without a word of Qt's that names the plugin: the X display, where Qt went for one or where
 // nothing else was offered; a plugin left unnamed otherwise.
@@ -48,7 +42,8 @@ SystemFailure StartFailure() {
 }
 
 void OnStartingMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtFatalMsg) EndWith(StartFailure());
+  // Qt ends the program itself once this returns, if the report did not.
+  if (type == QtFatalMsg) report(StartFailure());
   const PluginMessage said =
       ReadPluginMessage(context.category != nullptr ? context.category : "", message.toStdString());
   if (said.kind == PluginMessage::Kind::Missing && missing_plugin.empty()) {
@@ -61,7 +56,7 @@ void OnStartingMessage(QtMsgType type, const QMessageLogContext& context, const 
 void OnRunningMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   // Qt says so itself before it ends the program, as Xlib does when it notices first.
   if (type != QtDebugMsg && type != QtInfoMsg && X11ConnectionBroken()) {
-    EndWith({Cause::ConnectionLost, qgetenv("DISPLAY").toStdString(), {}});
+    report({Cause::ConnectionLost, qgetenv("DISPLAY").toStdString(), {}});
   }
   if (previous != nullptr) previous(type, context, message);
 }
@@ -89,7 +84,7 @@ PluginMessage ReadPluginMessage(std::string_view category, std::string_view text
 }
 
 SystemFailure::Driver DriverOf(std::string_view plugin) {
-  if (plugin.starts_with("wayland")) return SystemFailure::Driver::ToolkitWayland;
+  if (plugin.starts_with("wayland")) return SystemFailure::Driver::ToolkitAddOn;
   static constexpr std::string_view kQtGui[] = {"xcb",   "offscreen", "minimal", "minimalegl",
                                                 "eglfs", "linuxfb",   "vnc",     "vkkhrdisplay"};
   for (const std::string_view own : kQtGui) {

@@ -4,20 +4,12 @@
 #include <QEvent>
 #include <QIcon>
 #include <QStyle>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
-#include <utility>
 
 namespace velmorin::forms::qt {
 namespace {
-
-// How long a window waits to be shown for the window manager's answer about its frame. Shown
-// before the answer, it would be mapped a frame's thickness off and then moved: a manager held up
-// for up to 100 ms at the program's start did that to 16 of 30 windows, and to none with the wait.
-constexpr std::chrono::milliseconds kFrameAnswerWait{200};
 
 Margins FrameOf(const QWidget& window) {
   const QRect outer = window.frameGeometry();
@@ -69,9 +61,13 @@ void NativeWindow::closeEvent(QCloseEvent* event) {
   events_.CloseRequested();
 }
 
+// A native window made already (by the first place, before the layout) is placed again with its
+// new size: a hidden widget would keep the size to itself, and resizing the native window alone
+// would place it by its inner corner, whatever the frame.
 void NativeWindow::SetInnerSize(Size inner) {
   size_ = inner;
   resize(inner.width, inner.height);
+  if (windowHandle() != nullptr && place_) MoveFrameTo(*place_);
 }
 
 // Until the window is mapped, X may still report the size it was made with: a window manager
@@ -90,12 +86,10 @@ void NativeWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-// The answer to the request for the frame, or a later change of it: reported first, so that a
-// waiting show comes after the layer has placed the window with it.
+// The answer to the request for the frame, or a later change of it.
 void NativeWindow::FrameExtentsChanged() {
   TakeStatedFrame();
   ReportFrame();
-  if (frame_request_ != FrameRequest::Awaited) ShowWaiting();
 }
 
 // Held up, openbox first states a frame of nothing, then the real one just before it maps the
@@ -107,14 +101,12 @@ void NativeWindow::TakeStatedFrame() {
   if (stated && frame_request_ == FrameRequest::Awaited) frame_request_ = FrameRequest::Answered;
 }
 
-// A place given while the manager was mapping the window may have been passed over: the window is
-// put there again, now by its frame, which Qt knows once the window is mapped.
+// The window manager has placed and framed the window: where, Qt knows by its frame now.
 void NativeWindow::Mapped() {
   mapped_ = true;
-  const std::optional<Point> place = std::exchange(place_until_mapped_, std::nullopt);
-  QWindow* native = windowHandle();
-  if (place && native != nullptr && native->framePosition() != QPoint(place->x, place->y)) {
-    native->setFramePosition({place->x, place->y});
+  if (const QWindow* native = windowHandle()) {
+    const QPoint outer = native->framePosition();
+    events_.ShownAt({outer.x(), outer.y()});
   }
   ReportSize();
   ReportFrame();
@@ -125,60 +117,45 @@ void NativeWindow::hideEvent(QHideEvent* /*event*/) { mapped_ = false; }
 // Gone for good: nothing of it can be shown again.
 void NativeWindow::DestroyedByAnotherClient() { events_.Destroyed(); }
 
-// The manager usually answers while the program is still laying the window out, long before the
-// loop would deliver the answer: one look at the property then saves showing the window late.
-std::optional<Margins> NativeWindow::Frame() {
+// On X11 the window manager frames a window only when it maps it. One that offers to tell its
+// frame beforehand does so when asked (Pending); the manager usually answers while the program is
+// still laying the window out, long before the loop would deliver the answer, so one look at the
+// property then saves waiting for it. Any other frame is Qt's, which is a guess of none on X11
+// until the window is mapped.
+WindowFrame NativeWindow::Frame() {
   if (frame_request_ == FrameRequest::Awaited) TakeStatedFrame();
-  if (stated_frame_) return stated_frame_;
-  // A manager that states its frame is the only one to go by; Qt's own guess is none until then.
-  if (frame_request_ == FrameRequest::Awaited || (OnX11() && !mapped_)) return std::nullopt;
-  return FrameOf(*this);
+  if (stated_frame_) return {FrameState::Known, *stated_frame_};
+  if (frame_request_ == FrameRequest::Awaited) return {FrameState::Pending, {}};
+  if (OnX11() && !mapped_) return {FrameState::Untold, {}};
+  return {FrameState::Known, FrameOf(*this)};
 }
 
 // With the frame known, the inner area goes inside it, and the window manager frames it where it
 // is (Qt's static gravity): the frame lands at outer. Without, the manager is asked to put its
 // frame, whatever it turns out to be, at outer (north-west gravity), so that it never lies above
 // or left of it; the native window is then given the widget's geometry too, or showing the widget
-// would place the window again by its inner area. The layer places it anew once the frame is told.
+// would place the window again by its inner area.
 void NativeWindow::MoveFrameTo(Point outer) {
   // The native window is made with the first place, before the layout measures text and before
   // the icon is set: the window manager answers the request meanwhile, without reading the icon.
+  // Until it is made, Qt knows no frame at all, not even one of its own drawing.
   if (frame_request_ == FrameRequest::NotSent) {
+    winId();
     frame_request_ = RequestFrameExtents(*this) ? FrameRequest::Awaited : FrameRequest::NotOffered;
   }
-  place_until_mapped_.reset();
-  if (!mapped_) place_until_mapped_ = outer;
-  const std::optional<Margins> frame = Frame();
-  const Margins known = frame.value_or(Margins{});
+  place_ = outer;
+  const WindowFrame frame = Frame();
   // By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
   // and asking for it again would keep it.
   const Size inner = size_.value_or(Size{width(), height()});
-  setGeometry(outer.x + known.left, outer.y + known.top, inner.width, inner.height);
-  if (!frame && windowHandle() != nullptr) {
+  setGeometry(outer.x + frame.margins.left, outer.y + frame.margins.top, inner.width, inner.height);
+  if (frame.state != FrameState::Known && windowHandle() != nullptr) {
     windowHandle()->setGeometry(outer.x, outer.y, inner.width, inner.height);
     windowHandle()->setFramePosition({outer.x, outer.y});
   }
 }
 
 void NativeWindow::ShowIn(WindowState state) {
-  const bool first = !waiting_show_;
-  waiting_show_ = state;
-  if (frame_request_ != FrameRequest::Awaited) {
-    ShowWaiting();
-  } else if (first) {
-    QTimer::singleShot(kFrameAnswerWait, this, [this] { ShowWaiting(); });
-  }
-}
-
-void NativeWindow::HideNow() {
-  waiting_show_.reset();
-  hide();
-}
-
-void NativeWindow::ShowWaiting() {
-  if (!waiting_show_) return;
-  const WindowState state = *waiting_show_;
-  waiting_show_.reset();
   switch (state) {
     case WindowState::Normal:
       showNormal();
@@ -203,10 +180,10 @@ void NativeWindow::ReportSize() {
 }
 
 void NativeWindow::ReportFrame() {
-  const std::optional<Margins> frame = Frame();
-  if (!frame || frame == frame_) return;
-  frame_ = frame;
-  events_.FrameChanged(*frame);
+  const WindowFrame frame = Frame();
+  if (frame.state != FrameState::Known || frame.margins == frame_) return;
+  frame_ = frame.margins;
+  events_.FrameChanged(frame.margins);
 }
 
 void NativeWindow::LayOut() {

@@ -23,15 +23,10 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   QWidget* Viewport() const { return viewport_; }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
   void SetInnerSize(Size inner);
-  // The window manager's word for the frame where it gave one (before the window is mapped, too),
-  // Qt's once the window is mapped or where no window manager frames it; nothing until then.
-  std::optional<Margins> Frame();
+  WindowFrame Frame();
   // Puts the frame's top-left corner at outer.
   void MoveFrameTo(Point outer);
-  // Shows the window in state; while the window manager's answer to the request for the frame is
-  // awaited, that waits for it, a short while at most, the loop running on meanwhile.
   void ShowIn(WindowState state);
-  void HideNow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -46,29 +41,27 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   void DestroyedByAnotherClient() override;
   void FrameExtentsChanged() override;
   void Mapped() override;
-  // The show that waited for the window manager's frame, now.
-  void ShowWaiting();
   void TakeStatedFrame();
   void ReportSize();
   void ReportFrame();
   void UpdateBar(QScrollBar*& bar, Orientation orientation, const ScrollBar& state);
   void LayOut();
 
-  // The request to the window manager for the frame it will put around the window.
+  // The request to the window manager for the frame it will put around the window (X11).
   enum class FrameRequest { NotSent, Awaited, Answered, NotOffered };
 
   WindowEvents& events_;
-  // The inner size as the layer knows it: its own, or the one last reported to it.
-  std::optional<Size> size_;
-  // The frame last reported to the layer.
-  std::optional<Margins> frame_;
-  // What the window manager said of its frame (X11 only).
-  std::optional<Margins> stated_frame_;
+  // What X11 says of the window, beside what Qt says:
   FrameRequest frame_request_ = FrameRequest::NotSent;
-  std::optional<WindowState> waiting_show_;
-  // Where the layer last put the frame's top-left corner while the window was not mapped.
-  std::optional<Point> place_until_mapped_;
+  // the frame the window manager stated, where it did;
+  std::optional<Margins> stated_frame_;
+  // whether the window is mapped: until then X may report a size and a frame not yet the window's.
   bool mapped_ = false;
+  // What the layer was told last, so that it is told only what changed:
+  std::optional<Size> size_;  // or the size it set itself
+  std::optional<Margins> frame_;
+  // Where the layer last put the frame's corner, for a size given after it.
+  std::optional<Point> place_;
   QWidget* viewport_;
   // Made when first shown.
   QScrollBar* horizontal_ = nullptr;
@@ -84,10 +77,10 @@ class QtWindow final : public WindowPeer {
     window_->setWindowTitle(ToQString(caption));
   }
   void SetInnerSize(Size inner) override { window_->SetInnerSize(inner); }
-  std::optional<Margins> Frame() const override { return window_->Frame(); }
+  WindowFrame Frame() const override { return window_->Frame(); }
   void MoveTo(Point outer) override { window_->MoveFrameTo(outer); }
   void Show(WindowState state) override;
-  void Hide() override { window_->HideNow(); }
+  void Hide() override { window_->hide(); }
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) override {
     window_->SetScrollBars(horizontal, vertical);
   }

@@ -3,7 +3,6 @@
 #include "forms/win32/win32_backend.h"
 
 #include "forms/win32/win32_window.h"
-#include "winapi/newer_calls.h"
 #include "winapi/utf16.h"
 
 namespace velmorin::forms::win32 {
@@ -29,11 +28,9 @@ std::unique_ptr<TimerPeer> Win32Backend::CreateTimer(TimerEvents& events) {
   return std::make_unique<Win32Timer>(timers_, events);
 }
 
-// The primary monitor's density, where new windows open; the system's where the monitor's is
-// not known (before Windows 8.1).
+// New windows open on the primary monitor.
 int Win32Backend::PixelsPerInch() const {
-  const HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  return static_cast<int>(winapi::DpiForMonitor(primary).value_or(winapi::DpiForSystem()));
+  return static_cast<int>(MonitorDpi(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)));
 }
 
 Size Win32Backend::VirtualScreenSize() const {
@@ -41,9 +38,7 @@ Size Win32Backend::VirtualScreenSize() const {
 }
 
 Size Win32Backend::ScrollBarThickness() const {
-  const UINT dpi = winapi::DpiForSystem();
-  return {winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi),
-          winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi)};
+  return ScrollBarsAt(MonitorDpi(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)));
 }
 
 WindowState Win32Backend::LaunchState() const {

@@ -9,6 +9,15 @@ namespace velmorin::forms::win32 {
 constexpr wchar_t kFormClass[] = L"FormWindow";
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
+UINT MonitorDpi(HMONITOR monitor) {
+  return winapi::DpiForMonitor(monitor).value_or(winapi::DpiForSystem());
+}
+
+Size ScrollBarsAt(UINT dpi) {
+  return {winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi),
+          winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi)};
+}
+
 void Win32Window::RegisterWindowClass() {
   RegisterTopLevelClass(kFormClass, &Win32Window::Procedure);
 }
@@ -28,10 +37,7 @@ void Win32Window::SetCaption(const std::string& caption) {
 UINT Win32Window::Dpi() const {
   if (const std::optional<UINT> dpi = winapi::DpiForWindow(handle_)) return *dpi;
   // Older systems: the window's monitor's density, then the one each WM_DPICHANGED gives.
-  if (dpi_ == 0) {
-    dpi_ = winapi::DpiForMonitor(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY))
-               .value_or(winapi::DpiForSystem());
-  }
+  if (dpi_ == 0) dpi_ = MonitorDpi(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY));
   return dpi_;
 }
 
@@ -123,20 +129,16 @@ std::unique_ptr<ButtonPeer> Win32Window::CreateButton(ButtonEvents& events) {
   return std::make_unique<Win32Button>(handle_, events, fonts_, application_);
 }
 
-std::optional<Size> Win32Window::ScrollBarThickness() const {
-  const UINT dpi = Dpi();
-  return Size{winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi),
-              winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi)};
-}
+std::optional<Size> Win32Window::ScrollBarThickness() const { return ScrollBarsAt(Dpi()); }
 
 Size Win32Window::Inner() const {
   RECT client;
   GetClientRect(handle_, &client);
   Size inner{client.right, client.bottom};
   const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
-  const UINT dpi = Dpi();
-  if ((style & WS_VSCROLL) != 0) inner.width += winapi::SystemMetricsForDpi(SM_CXVSCROLL, dpi);
-  if ((style & WS_HSCROLL) != 0) inner.height += winapi::SystemMetricsForDpi(SM_CYHSCROLL, dpi);
+  const Size bars = ScrollBarsAt(Dpi());
+  if ((style & WS_VSCROLL) != 0) inner.width += bars.width;
+  if ((style & WS_HSCROLL) != 0) inner.height += bars.height;
   return inner;
 }
 

@@ -20,6 +20,12 @@
 // the rectangle Windows suggests and the layer lays it out again inside it.
 namespace velmorin::forms::win32 {
 
+// A monitor's density: its own where the system gives each monitor one (Windows 8.1 and later),
+// else the system's.
+UINT MonitorDpi(HMONITOR monitor);
+// The thickness of a vertical scroll bar (width) and a horizontal one (height) at a density.
+Size ScrollBarsAt(UINT dpi);
+
 class Win32Window final : public WindowPeer {
  public:
   // Registers the form's window class; once per process, before the first window.
@@ -34,7 +40,8 @@ class Win32Window final : public WindowPeer {
 
   void SetCaption(const std::string& caption) override;
   void SetInnerSize(Size inner) override;
-  std::optional<Margins> Frame() const override { return FrameAt(Dpi()); }
+  // Windows knows the frame of every window from its style and density.
+  WindowFrame Frame() const override { return {FrameState::Known, FrameAt(Dpi())}; }
   void MoveTo(Point outer) override;
   void Show(WindowState state) override;
   void Hide() override { ShowWindow(handle_, SW_HIDE); }

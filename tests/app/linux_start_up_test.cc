@@ -204,7 +204,7 @@ TEST(FailureLineTest, EachFailureOfTheToolkitHasItsLine) {
                 "cannot show the window: not enough memory to connect to the X display \":5\""},
            Case{{Cause::DisplayUnusable, ":5", ""},
                 "cannot show the window: Qt could not start on the X display \":5\""},
-           Case{{Cause::DriverMissing, "", "wayland", Driver::ToolkitWayland},
+           Case{{Cause::DriverMissing, "", "wayland", Driver::ToolkitAddOn},
                 "cannot show the window on Wayland: Qt's platform plugin \"wayland\" is not "
                 "installed (package qt6-wayland)"},
            Case{{Cause::DriverMissing, "", "xcb", Driver::Toolkit},

@@ -44,6 +44,12 @@ RUNNING_LINE = re.compile(
     r"^ Per : (?P<d>\d+) giorni (?P<h>\d+) ore (?P<m>\d+) minuti (?P<s>\d+) secondi$")
 
 
+def centred(screen, size):
+    """(left, top) of a window whose outer size is `size` when the program centres it on
+    `screen`: never above or left of the screen."""
+    return tuple(max(0, (s - n) // 2) for s, n in zip(screen, size))
+
+
 class Timeout(AssertionError):
     pass
 
@@ -872,8 +878,8 @@ class WaylandSession(_Session):
 
 
 def main(argv):
-    """desktop_session.py -- COMMAND [ARGUMENT...]: runs COMMAND on a private X desktop with a
-    window manager, and exits with its exit code.
+    """desktop_session.py [--wayland] -- COMMAND [ARGUMENT...]: runs COMMAND on a private X
+    desktop with a window manager, or a private Wayland one, and exits with its exit code.
     desktop_session.py --wine DIRECTORY -- COMMAND [ARGUMENT...]: runs COMMAND, a Wine program,
     in a WineSession from the prefix prepared in DIRECTORY, and exits with its exit code.
     desktop_session.py --prepare-wine DIRECTORY: prepares that prefix (prepare_wine_prefix)."""
@@ -882,13 +888,16 @@ def main(argv):
     if len(argv) == 2 and argv[0] == "--prepare-wine":
         print(f"Wine prefix ready: {prepare_wine_prefix(os.path.abspath(argv[1]))}")
         return 0
-    wine = None
-    if len(argv) >= 2 and argv[0] == "--wine":
+    make_session = lambda: DesktopSession(accessible=False)
+    if argv[:1] == ["--wayland"]:
+        make_session, argv = lambda: WaylandSession(accessible=False), argv[1:]
+    elif len(argv) >= 2 and argv[0] == "--wine":
         wine, argv = os.path.abspath(argv[1]), argv[2:]
+        make_session = lambda: WineSession(wine)
     if len(argv) < 2 or argv[0] != "--":
         sys.stderr.write(main.__doc__ + "\n")
         return 2
-    with WineSession(wine) if wine else DesktopSession(accessible=False) as session:
+    with make_session() as session:
         return subprocess.run(argv[1:], env=session.env).returncode
 
 

@@ -18,7 +18,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import INNER_SIZE, poll  # noqa: E402
+from desktop_session import INNER_SIZE, centred, poll  # noqa: E402
 from e2e_case import SessionTest, lines_of, main  # noqa: E402
 
 KiB = 1024
@@ -198,8 +198,9 @@ class SmallScreenTest(SurroundingsTest):
                 left, top, width, height = window.outer_rect()
                 for x, y, _, _ in seen:
                     self.assertGreaterEqual(min(x, y), 0, seen)
-                self.assertLessEqual(abs(left - max(0, (screen[0] - width) // 2)), 1, seen)
-                self.assertLessEqual(abs(top - max(0, (screen[1] - height) // 2)), 1, seen)
+                x, y = centred(screen, (width, height))
+                self.assertLessEqual(abs(left - x), 1, seen)
+                self.assertLessEqual(abs(top - y), 1, seen)
                 # Centred by its own size, not by the one X gave it before a late manager let
                 # the program's size through.
                 scale = int(env.get("QT_SCALE_FACTOR", 1))

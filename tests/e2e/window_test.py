@@ -15,7 +15,7 @@ import time
 sys.dont_write_bytecode = True  # nothing of the run goes into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (CAPTION, INNER_SIZE, RUNNING_LINE, SCREEN,  # noqa: E402
-                             TIME_SHIFT, Timeout, next_lines, poll, system_uptime)
+                             TIME_SHIFT, Timeout, centred, next_lines, poll, system_uptime)
 from e2e_case import SessionTest, main  # noqa: E402
 
 
@@ -92,8 +92,9 @@ class WindowTest(SessionTest):
         # Its size as laid out, and centred with its frame on the screen.
         self.assertEqual(window.client_rect()[2:], INNER_SIZE)
         left, top, width, height = window.outer_rect()
-        self.assertLessEqual(abs(left - (SCREEN[0] - width) // 2), 1, window.outer_rect())
-        self.assertLessEqual(abs(top - (SCREEN[1] - height) // 2), 1, window.outer_rect())
+        x, y = centred(SCREEN, (width, height))
+        self.assertLessEqual(abs(left - x), 1, window.outer_rect())
+        self.assertLessEqual(abs(top - y), 1, window.outer_rect())
 
         start, running = program.wait_lines(self.START_TIMEOUT)
         self.assert_lines_current(start, running, system_uptime())
@@ -115,9 +116,8 @@ class WindowTest(SessionTest):
                     time.sleep(held)
                     self.session.signal_window_manager(signal.SIGCONT)
                 places = watch.places(program.pid)
-                width, height = places[0][2:]
-                centred = ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2, width, height)
-                self.assertEqual(places, [centred])
+                size = places[0][2:]
+                self.assertEqual(places, [centred(SCREEN, size) + size])
                 program.kill()
 
     def test_a_line_that_gains_a_digit_is_drawn_whole(self):

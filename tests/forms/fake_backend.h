@@ -78,8 +78,8 @@ class FakeButton final : public FakePeer<ButtonPeer> {
 
 class FakeWindow : public WindowPeer {
  public:
-  FakeWindow(WindowEvents& events, std::vector<FakeWindow*>& registry)
-      : events_(events), registry_(registry) {
+  FakeWindow(WindowEvents& events, std::vector<FakeWindow*>& registry, Size screen)
+      : events_(events), registry_(registry), screen_(screen) {
     registry_.push_back(this);
   }
   // Controls still alive would touch this window when destroyed: AddressSanitizer tells.
@@ -90,15 +90,23 @@ class FakeWindow : public WindowPeer {
     inner = new_inner;
     ++inner_sizes_set;
   }
-  std::optional<Margins> Frame() const override { return frame; }
+  WindowFrame Frame() const override {
+    return {frame_state, frame_state == FrameState::Known ? frame : Margins{}};
+  }
   void MoveTo(Point outer) override {
     place = outer;
     ++moves;
   }
+  // Maximised, the window fills the screen with its frame, and tells its new size.
   void Show(WindowState new_state) override {
     visible = true;
+    const bool maximizing = new_state == WindowState::Maximized && state != new_state;
     state = new_state;
     for (FakeControl* control : controls) control->texts_on_screen.push_back(control->text);
+    if (maximizing) {
+      place = {0, 0};
+      Resize({screen_.width - frame.left - frame.right, screen_.height - frame.top - frame.bottom});
+    }
   }
   void Hide() override { visible = false; }
   void SetScrollBars(const ScrollBar& h, const ScrollBar& v) override {
@@ -127,9 +135,16 @@ class FakeWindow : public WindowPeer {
   }
   void Scroll(Orientation orientation, int position) { events_.Scrolled(orientation, position); }
   void Activate() { events_.Activated(); }
+  // The system tells the frame (at last, or anew).
   void Framed(Margins new_frame) {
     frame = new_frame;
+    frame_state = FrameState::Known;
     events_.FrameChanged(new_frame);
+  }
+  // The system shows the window at outer, where it may have put it on its own.
+  void AppearAt(Point outer) {
+    place = outer;
+    events_.ShownAt(outer);
   }
   // Moved to a screen of another density, where the scroll bars may have another thickness. As
   // Windows 10 does, the system first asks the size the window wants there, and gives it that;
@@ -156,8 +171,9 @@ class FakeWindow : public WindowPeer {
   std::string caption;
   Size inner;
   int inner_sizes_set = 0;
-  // Nothing: not known until Framed.
-  std::optional<Margins> frame = Margins{8, 31, 8, 8};
+  // The frame, and how far the system has told it: Pending and Untold until Framed.
+  Margins frame{8, 31, 8, 8};
+  FrameState frame_state = FrameState::Known;
   Point place;
   int moves = 0;
   bool visible = false;
@@ -173,6 +189,7 @@ class FakeWindow : public WindowPeer {
  private:
   WindowEvents& events_;
   std::vector<FakeWindow*>& registry_;
+  Size screen_;
 };
 
 inline FakeControl::~FakeControl() {
@@ -243,8 +260,9 @@ struct Box {
 class FakeBackend : public Backend {
  public:
   std::unique_ptr<WindowPeer> CreateWindow(WindowEvents& events) override {
-    auto window = std::make_unique<FakeWindow>(events, windows);
+    auto window = std::make_unique<FakeWindow>(events, windows, virtual_screen);
     window->pixels_per_inch = window_pixels_per_inch;
+    if (window_made) window_made(*window);
     return window;
   }
   std::unique_ptr<TimerPeer> CreateTimer(TimerEvents& events) override {
@@ -261,6 +279,7 @@ class FakeBackend : public Backend {
     font_substitutes[family] = substitute;
   }
   Size ScrollBarThickness() const override { return scroll_bar_thickness; }
+  bool PlacesWindows() const override { return places_windows; }
   WindowState LaunchState() const override { return launch_state; }
   bool StartMinimized() override {
     started_minimized = has_application_entry;
@@ -287,7 +306,7 @@ class FakeBackend : public Backend {
   void FatalErrorBox(const std::string& caption, const std::string& text) override {
     fatal_boxes.push_back({caption, text});
   }
-  std::string ModuleName() const override { return "velmorin"; }
+  std::string ModuleName() const override { return module_name; }
   std::optional<std::uintptr_t> CodeAddress(const void* address) const override {
     if (!gives_addresses) return std::nullopt;
     return reinterpret_cast<std::uintptr_t>(address);
@@ -308,6 +327,10 @@ class FakeBackend : public Backend {
   bool has_application_entry = true;
   bool refuse_timers = false;
   bool gives_addresses = false;
+  bool places_windows = true;
+  std::string module_name = "velmorin";
+  // Runs on every window as it is made.
+  std::function<void(FakeWindow&)> window_made;
 
   // What the layer did.
   std::vector<FakeWindow*> windows;

@@ -71,7 +71,7 @@ TEST_F(FormTest, CentresOnTheVirtualScreenAtFirstShowOnly) {
 
 TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
   Create();
-  Window().frame.reset();
+  Window().frame_state = FrameState::Untold;
   app.Run();
   const Size inner = kTestInner;
   EXPECT_EQ(Window().place, (Point{(1920 - inner.width) / 2, (1080 - inner.height) / 2}));
@@ -81,6 +81,99 @@ TEST_F(FormTest, AFrameAddedAfterTheFirstShowIsCentredOnceWithIt) {
   // Later changes of the frame (a theme, the user's moves) leave the window where it is.
   Window().Framed({4, 30, 4, 4});
   EXPECT_EQ(Window().place, framed);
+}
+
+// Asked for but not told yet, the frame holds the first showing back a short while: told within
+// it, the window is centred by it before it is shown; told after it, or never, the window shows
+// centred without it, and is centred again once, when it is told.
+TEST(FormPlacingTest, AFramePendingHoldsTheFirstShowingUntilItIsToldOrTheWaitEnds) {
+  const Margins told{2, 20, 2, 2};
+  const Point with_frame{(1920 - kTestInner.width - 4) / 2, (1080 - kTestInner.height - 22) / 2};
+  const Point without{(1920 - kTestInner.width) / 2, (1080 - kTestInner.height) / 2};
+  for (const bool in_time : {true, false}) {
+    SCOPED_TRACE(in_time ? "told in time" : "told late");
+    fake::FakeBackend backend;
+    TApplication app{backend};
+    TTestForm* form = nullptr;
+    app.CreateForm(form, TestDescription());
+    fake::FakeWindow& window = backend.Window();
+    window.frame_state = FrameState::Pending;
+    app.Run();
+    EXPECT_FALSE(window.visible);
+    EXPECT_TRUE(form->Visible()) << "shown as far as the form goes: its show handler ran";
+    EXPECT_EQ(window.place, without);
+    fake::FakeTimer& hold = backend.Timer(1);
+    ASSERT_TRUE(hold.armed);
+    if (in_time) {
+      window.Framed(told);
+      EXPECT_FALSE(hold.armed);
+    } else {
+      hold.Tick();
+      EXPECT_TRUE(window.visible);
+      EXPECT_EQ(window.place, without);
+      window.Framed(told);
+    }
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(window.place, with_frame);
+    EXPECT_EQ(window.focused, window.Control(1));
+    window.Framed({4, 30, 4, 4});
+    EXPECT_EQ(window.place, with_frame) << "centred by the frame once only";
+  }
+}
+
+TEST_F(FormTest, AFormHiddenWhileItsShowingIsHeldStaysHidden) {
+  Create();
+  Window().frame_state = FrameState::Pending;
+  app.Run();
+  form->Hide();
+  EXPECT_FALSE(backend.Timer(1).armed);
+  Window().Framed({2, 20, 2, 2});
+  EXPECT_FALSE(Window().visible);
+}
+
+// The system may show a window elsewhere than it was put while it was off screen (an X11 window
+// manager held up at the program's start): it is put back, once. Where the window is after the
+// user moved it stays the user's, shown again or not.
+TEST_F(FormTest, AWindowThatAppearsElsewhereThanItWasPutIsPutBackOnce) {
+  Create();
+  app.Run();
+  const Point centred = Window().place;
+  const int moves = Window().moves;
+  Window().AppearAt({10, 10});
+  EXPECT_EQ(Window().place, centred);
+  EXPECT_EQ(Window().moves, moves + 1);
+
+  Window().AppearAt({30, 40});  // the user moved it, then minimised and restored it
+  EXPECT_EQ(Window().place, (Point{30, 40}));
+  form->Hide();
+  form->Show();
+  Window().AppearAt({30, 40});
+  EXPECT_EQ(Window().moves, moves + 1);
+}
+
+// Maximised before it appeared, the window is where the system put it: putting it back would end
+// its maximised state.
+TEST_F(FormTest, AWindowMaximisedBeforeItAppearsIsLeftWhereTheSystemPutsIt) {
+  Create();
+  app.Run();
+  form->ShowState(WindowState::Maximized);
+  const int moves = Window().moves;
+  Window().AppearAt({0, 0});
+  EXPECT_EQ(Window().moves, moves);
+  EXPECT_EQ(Window().state, WindowState::Maximized);
+}
+
+// Where the system places every window itself, the layer never moves one, and holds nothing back.
+TEST_F(FormTest, WhereTheSystemPlacesWindowsAFormIsNeverMoved) {
+  backend.places_windows = false;
+  Create();
+  Window().frame_state = FrameState::Pending;
+  app.Run();
+  EXPECT_TRUE(Window().visible);
+  Window().AppearAt({5, 5});
+  Window().Framed({1, 24, 1, 1});
+  EXPECT_EQ(Window().moves, 0);
+  EXPECT_EQ(backend.timers.size(), 1u) << "the form's own timer only";
 }
 
 TEST_F(FormTest, ActivationGivesTheFocusToTheButton) {

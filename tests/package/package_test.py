@@ -4,7 +4,7 @@ scripts/build-deb.sh builds it: twice, in two build directories, then each check
 holds and how it is made, reported by name (tests/report.py). A package for another architecture
 is cross-built in a Debian root, which needs root and Linux 6.7 or later: without them, every
 check says it skipped and why. Installing and starting the package is done on minimal Debian
-systems (scripts/test-debian-roots.sh), never on this machine.
+systems by autopkgtest (tests/debian/package_test.py), never on this machine.
 
     package_test.py [--arch ARCH] [TEST...]
 """
@@ -199,7 +199,10 @@ class PackageTest(unittest.TestCase):
             with self.subTest(what):
                 self.assertTrue(holds)
 
-    def test_lintian_names_no_tag(self):
+    def test_lintian_names_no_tag_on_the_source_and_binary_packages(self):
+        # The .changes holds the packages built, the program's and its debug symbols', and, with
+        # this machine's, the source package.
+        changes = self.deb.removesuffix(".deb") + ".changes"
         # AppStream 1.0 fails a component without a home page, and lintian reports that failure
         # as its own tag; Velmorin has none to give. The tag is set aside only where the
         # validation, the same as lintian's, names that cause; every other cause fails it.
@@ -207,11 +210,20 @@ class PackageTest(unittest.TestCase):
                                     capture_output=True, text=True).stdout
         set_aside = []
         if re.search(r" url-homepage-missing$", validation, re.M):
-            set_aside = ["--suppress-tags", "appstream-metadata-validation-failed"]
+            set_aside.append("appstream-metadata-validation-failed")
             print("appstream-metadata-validation-failed set aside: its cause here is "
                   "url-homepage-missing")
+        # The package follows the policy of Debian 12, where it is made; a later release's
+        # lintian knows a later policy.
+        with open("/etc/os-release") as f:
+            release = re.search(r'^VERSION_ID="?([0-9]+)', f.read(), re.M)
+        if not release or release[1] != "12":
+            set_aside.append("out-of-date-standards-version")
+            print("out-of-date-standards-version set aside: the package is made on Debian 12, "
+                  "to its policy")
+        suppress = ["--suppress-tags", ",".join(set_aside)] if set_aside else []
         verdict = run(["lintian", "-I", "-E", "--pedantic", "--fail-on",
-                       "error,warning,info,pedantic", *set_aside, self.deb])
+                       "error,warning,info,pedantic", *suppress, changes])
         self.assertEqual(verdict, "")
 
     def test_appstream_compose_exports_the_component_with_its_icons(self):

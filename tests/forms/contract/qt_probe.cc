@@ -1,44 +1,171 @@
 #include <xcb/xcb.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/forms/contract/probe.h"
 
-// Qt seen through its widgets, offscreen and on X11; on X11, closing and destroying go through
-// the X server, as the window manager and other programs do them.
+// Qt seen through the system beside it. On X11, through the X server, with a connection of the
+// probe's own: windows' places, frames, states, names and icons as the server and the window
+// manager hold them, and the user's keys, clicks and drags typed into the server (xdotool's XTest)
+// for the server to deliver. Offscreen and on Wayland, where a client can see or type into nothing
+// but its own windows, through Qt's own windows and Qt's delivery of input. Text as drawn by Qt's
+// painter, not measured by the backend; the clock from /proc.
 namespace velmorin::forms::contract {
 namespace {
 
-bool OnX11() { return QGuiApplication::platformName() == "xcb"; }
+using namespace std::chrono_literals;
 
-xcb_connection_t* QtsConnection() {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
+// A connection of the probe's own to the X server, as another program's.
+class X11 {
+ public:
+  X11() : c_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~X11() { xcb_disconnect(c_); }
+  X11(const X11&) = delete;
+  X11& operator=(const X11&) = delete;
+
+  xcb_connection_t* Connection() const { return c_; }
+  xcb_window_t Root() const { return root_; }
+
+  xcb_atom_t Atom(const char* name) const {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+
+  std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name) const {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+        nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+  }
+
+  std::string Text(xcb_window_t window, const char* name) const {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr));
+    if (!reply || reply->format != 8) return {};
+    return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+  }
+
+  bool Viewable(xcb_window_t window) const {
+    const Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+
+  // The window's own area, from the root's corner.
+  Rect Area(xcb_window_t window) const {
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> corner(xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+    if (!geometry || !corner) return {};
+    return {corner->dst_x, corner->dst_y, geometry->width, geometry->height};
+  }
+
+  // The root's child that holds the window: the window manager's frame, or the window itself.
+  xcb_window_t TopLevel(xcb_window_t window) const {
+    for (;;) {
+      const Reply<xcb_query_tree_reply_t> tree(
+          xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+      if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) return window;
+      window = tree->parent;
+    }
+  }
+
+  // Border included, as the frame covers the screen.
+  Rect Outer(xcb_window_t window) const {
+    const xcb_window_t top = TopLevel(window);
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, top), nullptr));
+    if (!geometry) return {};
+    const int border = geometry->border_width;
+    const Rect area = Area(top);
+    return {area.left - border, area.top - border, area.width + 2 * border,
+            area.height + 2 * border};
+  }
+
+  // As a pager or task bar asks the window manager (source 2).
+  void AskManager(xcb_window_t window, const char* message, std::uint32_t d0, std::uint32_t d1,
+                  std::uint32_t d2 = 0, std::uint32_t d3 = 0, std::uint32_t d4 = 0) const {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(message);
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    event.data.data32[2] = d2;
+    event.data.data32[3] = d3;
+    event.data.data32[4] = d4;
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c_);
+  }
+
+  // Xft.dpi from the server's resources, the density desktops give text on X11; 96 without it.
+  int TextDpi() const {
+    std::istringstream resources(Text(root_, "RESOURCE_MANAGER"));
+    for (std::string line; std::getline(resources, line);) {
+      if (line.starts_with("Xft.dpi:")) return std::atoi(line.c_str() + 8);
+    }
+    return 96;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t root_;
+};
+
+// xdotool, which types into the X server through its XTest extension, as a keyboard and a mouse.
+void XdoTool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 Qt::KeyboardModifiers QtModifiers(Modifiers modifiers) {
@@ -49,20 +176,75 @@ Qt::KeyboardModifiers QtModifiers(Modifiers modifiers) {
   return held;
 }
 
+// The process of the desktop's window manager: the openbox that runs on this display.
+pid_t WindowManager() {
+  const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "openbox") continue;
+    std::ifstream environ(entry.path() / "environ");
+    for (std::string variable; std::getline(environ, variable, '\0');) {
+      if (variable == display) return static_cast<pid_t>(std::stoi(entry.path().filename()));
+    }
+  }
+  return 0;
+}
+
 class QtProbe final : public Probe {
  public:
   QtProbe() : backend_(NativeBackend()) {
+    if (OnX11()) x11_ = std::make_unique<X11>();
     // Every box is seen and dismissed from inside its own loop.
     boxes_timer_.setInterval(10);
     QObject::connect(&boxes_timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        if (box->isVisible() && box->button(QMessageBox::Ok) != nullptr) {
-          boxes_.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
-          box->button(QMessageBox::Ok)->click();
-        }
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible() || box->button(QMessageBox::Ok) == nullptr) return;
+      if (seen_box_ != box) {  // each box once, however long it stays
+        seen_box_ = box;
+        boxes_.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
       }
+      if (!keep_boxes_) box->button(QMessageBox::Ok)->click();
     });
     boxes_timer_.start();
+  }
+  ~QtProbe() override { HoldFrames(0ms); }
+
+  std::optional<std::string> Lacks(Ability ability) override {
+    const QString platform = QGuiApplication::platformName();
+    switch (ability) {
+      case Ability::SeePlaces:
+        if (platform.startsWith("wayland")) {
+          return "on Wayland the compositor places windows, and a client cannot see where";
+        }
+        return std::nullopt;
+      case Ability::HoldFrames:
+        if (!OnX11()) return "no window manager frames windows on " + platform.toStdString();
+        return std::nullopt;
+      case Ability::DestroyFromOutside:
+        if (!OnX11()) {
+          return "on " + platform.toStdString() + " no other program can destroy a window";
+        }
+        return std::nullopt;
+      case Ability::SwitchActivation:
+        if (platform.startsWith("wayland")) {
+          return "on Wayland the compositor alone hands the keys from window to window";
+        }
+        return std::nullopt;
+      case Ability::ChangeDensity:
+      case Ability::WindowDensity:
+        return "Qt scales every window to its screen underneath the backend's logical pixels";
+      case Ability::ApplicationEntry:
+        return "Linux desktops list a program by its windows, not by an entry of its own";
+      case Ability::CodeAddresses:
+        return "addresses are randomised on Linux: they mean nothing to a reader";
+      case Ability::SubstituteFonts:
+      case Ability::KeepBoxesOpen:
+      case Ability::ApplicationIcon:
+      case Ability::StandardError:
+        return std::nullopt;
+    }
+    return std::nullopt;
   }
 
   Backend& TheBackend() override { return backend_; }
@@ -82,23 +264,69 @@ class QtProbe final : public Probe {
     return true;
   }
 
-  bool Shown(const TForm& form) override {
-    QWidget& window = WindowOf(form);
-    return window.isVisible() && window.windowHandle() != nullptr &&
-           window.windowHandle()->isExposed();
+  // /proc/uptime, the boot-time clock in hundredths of a second.
+  std::uint64_t UptimeMs() override {
+    std::ifstream uptime("/proc/uptime");
+    std::string seconds;
+    uptime >> seconds;
+    const std::size_t point = seconds.find('.');
+    return std::stoull(seconds.substr(0, point)) * 1000 +
+           std::stoull(seconds.substr(point + 1)) * 10;
   }
-  Rect OuterBounds(const TForm& form) override {
-    const QRect outer = WindowOf(form).frameGeometry();
-    const QPoint origin = QGuiApplication::primaryScreen()->virtualGeometry().topLeft();
-    return {outer.x() - origin.x(), outer.y() - origin.y(), outer.width(), outer.height()};
-  }
+
   Size VirtualScreen() override {
+    if (x11_) {
+      const Rect root = x11_->Area(x11_->Root());
+      return {Logical(root.width), Logical(root.height)};
+    }
     const QSize size = QGuiApplication::primaryScreen()->virtualSize();
     return {size.width(), size.height()};
   }
-  std::vector<NativeControl> Controls(const TForm& form) override {
+  int PixelsPerInch() override { return x11_ ? Logical(x11_->TextDpi()) : 96; }
+  bool ProgramsPlaceWindows() override {
+    return !QGuiApplication::platformName().startsWith("wayland");
+  }
+  bool MayShowWindowsElsewhere() override { return OnX11(); }
+
+  bool Shown(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    if (x11_) return x11_->Viewable(Id(widget));
+    return widget.isVisible() && widget.windowHandle() != nullptr &&
+           widget.windowHandle()->isExposed();
+  }
+  bool Maximized(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    if (x11_) {
+      const std::vector<std::uint32_t> states = x11_->Cardinals(Id(widget), "_NET_WM_STATE");
+      const auto has = [&](const char* state) {
+        return std::find(states.begin(), states.end(), x11_->Atom(state)) != states.end();
+      };
+      return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+    return widget.windowHandle() != nullptr &&
+           widget.windowHandle()->windowStates().testFlag(Qt::WindowMaximized);
+  }
+  std::string Caption(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    if (x11_) return x11_->Text(Id(widget), "_NET_WM_NAME");
+    return widget.windowTitle().toStdString();
+  }
+  Rect OuterBounds(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    if (x11_) return Logical(x11_->Outer(Id(widget)));
+    const QRect outer = widget.frameGeometry();
+    return {outer.x(), outer.y(), outer.width(), outer.height()};
+  }
+  Rect InnerBounds(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    if (x11_) return Logical(x11_->Area(Id(widget)));
+    const QRect inner = widget.geometry();
+    return {inner.x(), inner.y(), inner.width(), inner.height()};
+  }
+  int WindowPixelsPerInch(const Named& /*window*/) override { return PixelsPerInch(); }
+  std::vector<NativeControl> Controls(const Named& window) override {
     std::vector<NativeControl> controls;
-    for (QWidget* child : WindowOf(form).findChildren<QWidget*>()) {
+    for (QWidget* child : WindowOf(window).findChildren<QWidget*>()) {
       const QRect place = child->geometry();
       const Rect bounds{place.x(), place.y(), place.width(), place.height()};
       if (auto* label = qobject_cast<QLabel*>(child)) {
@@ -109,78 +337,285 @@ class QtProbe final : public Probe {
     }
     return controls;
   }
-  bool ScrollBarShown(const TForm& form, Orientation orientation) override {
-    const Qt::Orientation wanted =
-        orientation == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical;
-    for (const QScrollBar* bar : WindowOf(form).findChildren<QScrollBar*>()) {
-      if (bar->orientation() == wanted && bar->isVisible()) return true;
+  // Drawn by Qt's painter on a picture wide enough for any of the tests' texts.
+  Size Ink(const Named& window, std::size_t control) override {
+    QWidget& drawn = *Control(window, control);
+    const QString text = drawn.property("text").toString();
+    QImage picture(4000, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+      QPainter painter(&picture);
+      painter.setFont(drawn.font());
+      painter.setPen(Qt::black);
+      painter.drawText(QRect(0, 0, picture.width(), picture.height()),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
-    return false;
+    Size ink;
+    for (int y = 0; y < picture.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        if (qAlpha(row[x]) >= 64) {
+          ink.width = std::max(ink.width, x + 1);
+          ink.height = std::max(ink.height, y + 1);
+        }
+      }
+    }
+    return ink;
   }
-  bool ButtonFocused(const TForm& form) override {
-    return qobject_cast<QPushButton*>(WindowOf(form).focusWidget()) != nullptr;
+  std::string DrawnFamily(const Named& window, std::size_t control) override {
+    return QFontInfo(Control(window, control)->font()).family().toStdString();
+  }
+  NativeScrollBar ScrollBarOf(const Named& window, Orientation orientation) override {
+    const QScrollBar* bar = Bar(window, orientation);
+    if (bar == nullptr || !bar->isVisible()) return {};
+    return {true, orientation == Orientation::Vertical ? bar->width() : bar->height(),
+            bar->value()};
+  }
+  bool ButtonFocused(const Named& window) override {
+    return qobject_cast<QPushButton*>(WindowOf(window).focusWidget()) != nullptr;
+  }
+  std::vector<NativeIcon> Icons(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    std::vector<NativeIcon> icons;
+    if (x11_) {
+      const std::vector<std::uint32_t> data = x11_->Cardinals(Id(widget), "_NET_WM_ICON");
+      for (std::size_t at = 0; at + 2 <= data.size();) {
+        NativeIcon icon{static_cast<int>(data[at]), static_cast<int>(data[at + 1]), {}};
+        const std::size_t count = std::size_t{data[at]} * data[at + 1];
+        if (at + 2 + count > data.size()) break;
+        icon.pixels.assign(data.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                           data.begin() + static_cast<std::ptrdiff_t>(at + 2 + count));
+        icons.push_back(std::move(icon));
+        at += 2 + count;
+      }
+      return icons;
+    }
+    const QIcon icon = widget.windowIcon();
+    for (const QSize size : icon.availableSizes()) {
+      const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+      NativeIcon seen{image.width(), image.height(), {}};
+      for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        seen.pixels.insert(seen.pixels.end(), row, row + image.width());
+      }
+      icons.push_back(std::move(seen));
+    }
+    return icons;
   }
 
-  void Type(const TForm& form, Typed key, Modifiers modifiers) override {
-    const Qt::Key qt_key = key == Typed::Enter   ? Qt::Key_Return
-                           : key == Typed::Space ? Qt::Key_Space
-                                                 : Qt::Key_Escape;
-    QTest::keyClick(WindowOf(form).focusWidget(), qt_key, QtModifiers(modifiers));
+  void Type(const Named& window, Typed key, Modifiers modifiers) override {
+    QWidget& widget = WindowOf(window);
+    if (!x11_) {
+      const Qt::Key qt_key = key == Typed::Enter   ? Qt::Key_Return
+                             : key == Typed::Space ? Qt::Key_Space
+                                                   : Qt::Key_Escape;
+      QTest::keyClick(widget.focusWidget(), qt_key, QtModifiers(modifiers));
+      return;
+    }
+    Activate(Id(widget));
+    std::string keys;
+    if (modifiers.shift) keys += "shift+";
+    if (modifiers.control) keys += "ctrl+";
+    if (modifiers.alt) keys += "alt+";
+    keys += key == Typed::Enter ? "Return" : key == Typed::Space ? "space" : "Escape";
+    XdoTool("key " + keys);
+    // With Alt, the window manager may have opened the window's menu, which takes the keyboard.
+    if (modifiers.alt) XdoTool("key Escape");
   }
-  void ClickButton(const TForm& form) override {
-    QTest::mouseClick(WindowOf(form).findChild<QPushButton*>(), Qt::LeftButton);
+  void ClickButton(const Named& window) override {
+    auto* button = WindowOf(window).findChild<QPushButton*>();
+    if (!x11_) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
+    }
+    Click(*button, button->rect().center());
   }
-  void RequestClose(const TForm& form) override {
-    QWidget& window = WindowOf(form);
-    if (!OnX11()) {
-      window.close();
+  void RequestClose(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    if (!x11_) {
+      // What Qt hands the window when its system asks it to close.
+      QCloseEvent request;
+      QCoreApplication::sendEvent(widget.windowHandle(), &request);
       return;
     }
     // As a task bar asks: the window manager then sends the window WM_DELETE_WINDOW.
-    xcb_connection_t* connection = QtsConnection();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window.winId());
-    message.type = Atom(connection, "_NET_CLOSE_WINDOW");
-    message.data.data32[1] = 2;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    x11_->AskManager(Id(widget), "_NET_CLOSE_WINDOW", 0, 2);
   }
-  void Resize(const TForm& form, Size inner) override {
-    WindowOf(form).resize(inner.width, inner.height);
+  void Resize(const Named& window, Size inner) override {
+    QWidget& widget = WindowOf(window);
+    if (!x11_) {
+      widget.resize(inner.width, inner.height);
+      return;
+    }
+    // As a drag of the frame does: through the window manager, which resizes the window.
+    const std::uint32_t width_and_height = (1u << 10) | (1u << 11) | (2u << 12);
+    x11_->AskManager(Id(widget), "_NET_MOVERESIZE_WINDOW", width_and_height, 0, 0,
+                     static_cast<std::uint32_t>(Physical(inner.width)),
+                     static_cast<std::uint32_t>(Physical(inner.height)));
   }
-  bool DestroyFromOutside(const TForm& form) override {
-    if (!OnX11()) return false;
+  // A click on the bar's arrow that scrolls on, where the style draws it.
+  void ScrollOn(const Named& window, Orientation orientation) override {
+    QScrollBar* bar = Bar(window, orientation);
+    if (bar == nullptr) throw std::runtime_error("no scroll bar shown");
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    option.subControls = QStyle::SC_All;
+    if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    const QPoint arrow =
+        bar->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar)
+            .center();
+    if (!x11_) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, arrow);
+      return;
+    }
+    Click(*bar, arrow);
+  }
+  void DestroyFromOutside(const Named& window) override {
     // Checked, so that the server has done it before the connection goes: requests a closing
     // client leaves unanswered may be dropped.
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    std::free(xcb_request_check(
-        other,
-        xcb_destroy_window_checked(other, static_cast<xcb_window_t>(WindowOf(form).winId()))));
-    xcb_disconnect(other);
-    return true;
+    xcb_connection_t* c = x11_->Connection();
+    std::free(xcb_request_check(c, xcb_destroy_window_checked(c, Id(WindowOf(window)))));
   }
+  void ActivateAgain(const Named& window) override {
+    QWidget& widget = WindowOf(window);
+    QWidget another;
+    another.setWindowTitle("Another window");
+    another.resize(100, 50);
+    another.show();
+    Wait([&] { return another.windowHandle() != nullptr && another.windowHandle()->isExposed(); },
+         5s);
+    if (x11_) {
+      Activate(another.winId());
+    } else {
+      another.activateWindow();
+    }
+    Wait([&] { return another.isActiveWindow(); }, 5s);
+    if (QWidget* focused = widget.focusWidget()) focused->clearFocus();
+    if (x11_) {
+      Activate(Id(widget));
+    } else {
+      widget.activateWindow();
+    }
+    Wait([&] { return widget.isActiveWindow(); }, 5s);
+  }
+  // What Qt hands the application when the system's locale changes.
+  void ChangeSettings() override {
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LocaleChange));
+  }
+  void RestoreApplication() override {}
+  std::string ApplicationTitle() override { return {}; }
+  void ChangeDensity(const Named& /*window*/, int /*pixels_per_inch*/) override {}
+  // The window manager stopped, as one held up under load; it answers nothing meanwhile.
+  void HoldFrames(std::chrono::milliseconds hold) override {
+    if (holder_.joinable()) holder_.join();
+    if (hold <= 0ms || !x11_) return;
+    const pid_t manager = WindowManager();
+    if (manager == 0) throw std::runtime_error("no window manager found on this display");
+    kill(manager, SIGSTOP);
+    holder_ = std::thread([manager, hold] {
+      std::this_thread::sleep_for(hold);
+      kill(manager, SIGCONT);
+    });
+  }
+  void Busy(std::chrono::milliseconds how_long) override { std::this_thread::sleep_for(how_long); }
 
   std::vector<SeenBox> Boxes() override { return boxes_; }
+  void KeepBoxesOpen(bool keep) override { keep_boxes_ = keep; }
+  bool BoxOpen() override {
+    const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box != nullptr && box->isVisible();
+  }
+  std::string StandardErrorOf(const std::function<void()>& work) override {
+    std::fflush(stderr);
+    FILE* captured = std::tmpfile();
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(captured), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    std::rewind(captured);
+    for (int c; (c = std::fgetc(captured)) != EOF;) text += static_cast<char>(c);
+    std::fclose(captured);
+    return text;
+  }
+  std::string ModuleName() override {
+    return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  }
+  bool InImage(std::uintptr_t /*address*/) override { return false; }
 
  private:
-  static QWidget& WindowOf(const TForm& form) {
-    const QString caption = QString::fromStdString(form.Caption());
+  static bool OnX11() { return QGuiApplication::platformName() == "xcb"; }
+
+  static QWidget& WindowOf(const Named& window) {
+    const QString caption = QString::fromStdString(window.caption);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (widget->windowTitle() == caption && qobject_cast<QMessageBox*>(widget) == nullptr) {
         return *widget;
       }
     }
-    throw std::runtime_error("no window captioned " + form.Caption());
+    throw std::runtime_error("no window captioned " + window.caption);
+  }
+  static xcb_window_t Id(QWidget& widget) { return static_cast<xcb_window_t>(widget.winId()); }
+
+  static QWidget* Control(const Named& window, std::size_t index) {
+    std::vector<QWidget*> controls;
+    for (QWidget* child : WindowOf(window).findChildren<QWidget*>()) {
+      if (qobject_cast<QLabel*>(child) != nullptr || qobject_cast<QPushButton*>(child) != nullptr) {
+        controls.push_back(child);
+      }
+    }
+    return controls.at(index);
+  }
+  static QScrollBar* Bar(const Named& window, Orientation orientation) {
+    const Qt::Orientation wanted =
+        orientation == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical;
+    for (QScrollBar* bar : WindowOf(window).findChildren<QScrollBar*>()) {
+      if (bar->orientation() == wanted && bar->isVisible()) return bar;
+    }
+    return nullptr;
+  }
+
+  // The X server's pixels in Qt's logical ones, and back.
+  static qreal Ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+  static int Logical(int pixels) { return qRound(pixels / Ratio()); }
+  static int Physical(int pixels) { return qRound(pixels * Ratio()); }
+  static Rect Logical(const Rect& r) {
+    return {Logical(r.left), Logical(r.top), Logical(r.width), Logical(r.height)};
+  }
+
+  // The window takes the keyboard, by the window manager's leave.
+  void Activate(WId window) {
+    XdoTool("windowactivate --sync " + std::to_string(window));
+    Wait([] { return false; }, 50ms);
+  }
+  // A click of the mouse, through the X server, at a point of a widget: where the server has
+  // the window, and the widget where Qt drew it inside.
+  void Click(QWidget& widget, QPoint at) {
+    QWidget& window = *widget.window();
+    Activate(Id(window));
+    const Rect inner = x11_->Area(Id(window));
+    const QPoint in_window = widget.mapTo(&window, at);
+    XdoTool("mousemove " + std::to_string(inner.left + Physical(in_window.x())) + " " +
+            std::to_string(inner.top + Physical(in_window.y())) + " click 1");
   }
 
   Backend& backend_;
+  std::unique_ptr<X11> x11_;
   QTimer boxes_timer_;
   std::vector<SeenBox> boxes_;
+  QPointer<QMessageBox> seen_box_;
+  bool keep_boxes_ = false;
+  std::thread holder_;
 };
 
 }  // namespace

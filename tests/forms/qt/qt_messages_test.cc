@@ -48,8 +48,8 @@ TEST(QtMessages, APluginIsQtsWaylandOneQtsOwnOrNoneOfQts) {
     const char* plugin;
     Driver driver;
   };
-  for (const Case& c : {Case{"wayland", Driver::ToolkitWayland},
-                        Case{"wayland-egl", Driver::ToolkitWayland}, Case{"xcb", Driver::Toolkit},
+  for (const Case& c : {Case{"wayland", Driver::ToolkitAddOn},
+                        Case{"wayland-egl", Driver::ToolkitAddOn}, Case{"xcb", Driver::Toolkit},
                         Case{"offscreen", Driver::Toolkit}, Case{"vkkhrdisplay", Driver::Toolkit},
                         Case{"nosuch", Driver::Unknown}, Case{"", Driver::Unknown}}) {
     EXPECT_EQ(DriverOf(c.plugin), c.driver) << c.plugin;

@@ -112,7 +112,8 @@ TEST(Win32Backend, TheInnerSizeIsTheClientAreaAndTheFrameAddsItsOwn) {
   EXPECT_EQ(client.bottom, 91);
   RECT outer;
   GetWindowRect(handle, &outer);
-  const Margins frame = window->Frame().value();
+  ASSERT_EQ(window->Frame().state, FrameState::Known);
+  const Margins frame = window->Frame().margins;
   EXPECT_EQ(outer.right - outer.left, 377 + frame.left + frame.right);
   EXPECT_EQ(outer.bottom - outer.top, 91 + frame.top + frame.bottom);
   EXPECT_GT(frame.top, frame.bottom) << "the caption is part of the frame";

@@ -1,14 +1,13 @@
 #!/usr/bin/python3
-"""End-to-end tests of the program as a Debian root file system has it installed, with nothing
-but the package and its dependencies: the program runs inside ROOT (scripts/in-root.sh) and shows
-its window on a private X desktop of this machine (desktop_session.DesktopSession), which reads it
-from outside as in window_test.py. Needs root.
+"""End-to-end tests of the program as its Debian package installs it, with nothing but the
+package, its dependencies and what these tests need: the window on a private X desktop
+(desktop_session.DesktopSession), read through AT-SPI as in window_test.py, and the start without
+a display. debian/tests/control runs them on the installed package (autopkgtest).
 
-    debian_root_test.py ROOT [TEST...]
+    installed_test.py PROGRAM [TEST...]
 """
 
 import os
-import re
 import subprocess
 import sys
 import time
@@ -19,38 +18,20 @@ from desktop_session import (CAPTION, INNER_SIZE, mapped_fonts, next_lines,  # n
                              system_uptime)
 from e2e_case import SessionTest, main  # noqa: E402
 
-IN_ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))), "scripts", "in-root.sh")
-PROGRAM = "/usr/bin/velmorin"  # inside the root
-
 LINE_HEIGHT = 17
+# Where the font packages the program depends on put their faces.
+FONTS = "/usr/share/fonts/"
 
-# A minimal root has no time zone and no locale but C.UTF-8: both ends read UTC.
+# A minimal system has no time zone and no locale but C.UTF-8: both ends read UTC.
 os.environ["TZ"] = "UTC"
 time.tzset()
-ROOT_ENV = {"TZ": "UTC", "LANG": "C.UTF-8", "LC_ALL": None, "LANGUAGE": None}
-
-
-def in_root(root, argv, shares=()):
-    return [IN_ROOT, root, *[a for path in shares for a in ("--share", path)], "--", *argv]
-
-
-def session_shares(session):
-    """What of the session the program reaches through the file system: the session's directory
-    (the AT-SPI bus is a socket in its runtime directory), the session bus's socket where it is
-    one, and X's socket directory (X is also reached through its abstract socket)."""
-    shares = [session.directory, "/tmp/.X11-unix"]
-    bus = re.match(r"unix:path=([^,]+)", session.env["DBUS_SESSION_BUS_ADDRESS"])
-    if bus:
-        shares.append(bus[1])
-    return shares
+PLAIN_ENV = {"TZ": "UTC", "LANG": "C.UTF-8", "LC_ALL": None, "LANGUAGE": None}
 
 
 class InstalledWindowTest(SessionTest):
 
     def test_reads_out_both_lines_at_its_size_in_the_packaged_faces_and_ends_on_enter(self):
-        root = self.parameters.root
-        program = self.launch(in_root(root, [PROGRAM], session_shares(self.session)), ROOT_ENV)
+        program = self.launch(env=PLAIN_ENV)
         window = program.wait_window(self.START_TIMEOUT)
         self.assertEqual(window.title(), CAPTION)
         self.assertEqual(window.client_rect()[2:], INNER_SIZE)
@@ -60,15 +41,14 @@ class InstalledWindowTest(SessionTest):
         later, _ = next_lines(program, running, 3)
         self.assertEqual(later[0], start)
 
-        # Each line one line of bold 16-pixel Liberation Sans high, in the root's own copies of
-        # the faces its package depends on.
+        # Each line one line of bold 16-pixel Liberation Sans high, in the faces of the packages
+        # it depends on.
         Atspi = self.session.atspi.Atspi
         heights = [node.get_extents(Atspi.CoordType.SCREEN).height
                    for role, _, node in program.accessible_nodes() if role == Atspi.Role.LABEL]
         self.assertEqual(heights, [LINE_HEIGHT, LINE_HEIGHT])
         fonts = mapped_fonts(program.pid)
-        root_fonts = os.path.join(os.path.realpath(root), "usr", "share", "fonts", "")
-        self.assertTrue(all(path.startswith(root_fonts) for path in fonts), fonts)
+        self.assertTrue(all(os.path.realpath(path).startswith(FONTS) for path in fonts), fonts)
         names = {os.path.basename(path) for path in fonts}
         self.assertLessEqual({"DejaVuSans.ttf", "LiberationSans-Bold.ttf"}, names, fonts)
         self.assertFalse([name for name in names if "Mono" in name], fonts)
@@ -97,9 +77,9 @@ class StartFailureTest(SessionTest):
         for what, env, line in cases:
             with self.subTest(what):
                 merged = {**{k: v for k, v in os.environ.items() if k not in desktop},
-                          **ROOT_ENV, **env}
-                result = subprocess.run(in_root(self.parameters.root, [PROGRAM]),
-                                        capture_output=True, text=True,
+                          **PLAIN_ENV, **env}
+                result = subprocess.run([self.parameters.program], capture_output=True,
+                                        text=True, stdin=subprocess.DEVNULL,
                                         env={k: v for k, v in merged.items() if v is not None},
                                         timeout=self.EXIT_TIMEOUT)
                 self.assertEqual((result.returncode, result.stderr, result.stdout),
@@ -107,4 +87,4 @@ class StartFailureTest(SessionTest):
 
 
 if __name__ == "__main__":
-    main("root")
+    main("program")
