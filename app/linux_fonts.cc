@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace velmorin::linux_start {
@@ -176,6 +177,23 @@ bool Holds(const FcPattern* face, const std::string& text) {
   return true;
 }
 
+// The file and index of the face `config` gives `family` at `weight`, as Qt asks for a family it
+// has no face of by that name; empty where it gives none.
+std::string FaceFile(FcConfig* config, const std::string& family, int weight) {
+  const Pattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, Bytes(family.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const Pattern match(FcFontMatch(config, pattern.get(), &result));
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
+  FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+  return reinterpret_cast<const char*>(file) + std::string(":") + std::to_string(index);
+}
+
 }  // namespace
 
 FontPlaces SystemFontPlaces() {
@@ -219,14 +237,48 @@ FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& pla
   return Built(std::move(own));
 }
 
-bool UseOwnFontConfigWhereItDrawsAll(std::span<const ShownText> shown) {
+bool GivesTheSystemsFaces(FcConfig* own, FcConfig* system, std::span<const std::string> families) {
+  for (const std::string& family : families) {
+    for (const int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD}) {
+      if (FaceFile(own, family, weight) != FaceFile(system, family, weight)) return false;
+    }
+  }
+  return true;
+}
+
+FontConfigChoice::FontConfigChoice(std::vector<ShownText> shown) : shown_(std::move(shown)) {
   // A sysroot the user set, fontconfig applies to the program's own as well.
   for (const char* chosen : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"}) {
-    if (std::getenv(chosen) != nullptr) return false;
+    if (std::getenv(chosen) != nullptr) chosen_by_user_ = true;
   }
-  const FontConfig own = OwnFontConfig(shown, SystemFontPlaces());
-  // Current from now on, held by fontconfig itself.
-  return own && FcConfigSetCurrent(own.get()) != FcFalse;
+  if (chosen_by_user_) return;
+  // Where no thread can be had, such as under a tight address-space limit, here and now.
+  try {
+    making_ = std::thread(&FontConfigChoice::Make, this);
+  } catch (const std::system_error&) {
+    Make();
+  }
+}
+
+FontConfigChoice::~FontConfigChoice() {
+  if (making_.joinable()) making_.join();
+}
+
+void FontConfigChoice::Make() {
+  own_ = OwnFontConfig(shown_, SystemFontPlaces());
+  system_.reset(FcInitLoadConfigAndFonts());
+}
+
+bool FontConfigChoice::MakeCurrent(std::span<const std::string> toolkit_families) {
+  if (chosen_by_user_) return false;
+  if (making_.joinable()) making_.join();
+  const bool own =
+      own_ && system_ && GivesTheSystemsFaces(own_.get(), system_.get(), toolkit_families);
+  // Current from now on, held by fontconfig itself; the other one goes.
+  const FontConfig chosen = own ? std::move(own_) : std::move(system_);
+  own_.reset();
+  system_.reset();
+  return chosen && FcConfigSetCurrent(chosen.get()) != FcFalse && own;
 }
 
 }  // namespace velmorin::linux_start

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/fonts.h"
@@ -43,9 +44,37 @@ FontPlaces SystemFontPlaces();
 // its font's face lacks, or its font has no face among them.
 FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& places);
 
-// Makes the program's own configuration current where it draws every text of `shown`, unless the
-// user chose one (FONTCONFIG_FILE, FONTCONFIG_PATH): fontconfig then loads its own as always, at
-// Qt's first font. Before Qt starts; true where the program's own is current.
-bool UseOwnFontConfigWhereItDrawsAll(std::span<const ShownText> shown);
+// Whether `own` gives each of `families`, regular and bold, the face `system` gives it: the
+// faces of the texts the toolkit draws for the program, such as its error boxes' (a desktop
+// theme's font, or a generic family that the system's rules may give another face).
+bool GivesTheSystemsFaces(FcConfig* own, FcConfig* system, std::span<const std::string> families);
+
+// Which configuration fontconfig has for the program, chosen once the toolkit has started and
+// before its first font. Loading either takes milliseconds; the toolkit's start takes more, and
+// both are made meanwhile, on a thread of their own.
+class FontConfigChoice {
+ public:
+  // Starts making the program's own configuration, where it draws every text of `shown`, and the
+  // system's, as fontconfig would load it at Qt's first font. Neither where the user chose one
+  // (FONTCONFIG_FILE, FONTCONFIG_PATH): fontconfig then loads it as always.
+  explicit FontConfigChoice(std::vector<ShownText> shown);
+  ~FontConfigChoice();
+  FontConfigChoice(const FontConfigChoice&) = delete;
+  FontConfigChoice& operator=(const FontConfigChoice&) = delete;
+
+  // Makes current the program's own configuration where it gives the families the toolkit draws
+  // its own texts in the system's faces, and otherwise the system's. True where the program's own
+  // is current. Once.
+  bool MakeCurrent(std::span<const std::string> toolkit_families);
+
+ private:
+  void Make();
+
+  std::vector<ShownText> shown_;
+  bool chosen_by_user_ = false;
+  FontConfig own_;
+  FontConfig system_;
+  std::thread making_;
+};
 
 }  // namespace velmorin::linux_start

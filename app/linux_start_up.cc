@@ -188,10 +188,12 @@ forms::Backend& StartUp(const uptime::Readings& readings) {
   if (const std::optional<std::string> missing = linux_start::SecureProcessLimits()) {
     linux_start::EndWith(*missing);
   }
-  // Qt loads fontconfig's configuration at its first font; whichever is current by then.
-  linux_start::UseOwnFontConfigWhereItDrawsAll(ShownTexts(readings));
+  // Qt loads fontconfig's configuration at its first font, whichever is current by then: chosen
+  // once Qt has told the faces of its own texts, made while it starts.
+  linux_start::FontConfigChoice fonts(ShownTexts(readings));
   forms::Backend& backend =
       forms::NativeBackend({&linux_start::SayIgnored, &linux_start::EndWithFailure});
+  fonts.MakeCurrent(backend.SystemTextFamilies());
   backend.SetApplicationIcon(WindowIcon());
   return backend;
 }

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "forms/qt/qt_environment.h"
 #include "forms/qt/qt_messages.h"
@@ -126,6 +128,17 @@ Size QtBackend::VirtualScreenSize() const {
 // fontconfig's own stand-in for it, which depends on whatever else is installed.
 void QtBackend::SubstituteFont(const std::string& family, const std::string& substitute) {
   QFont::insertSubstitution(ToQString(family), ToQString(substitute));
+}
+
+// The theme's: an error box takes its message font, a title bar Qt draws its general one. Neither
+// is matched to a face yet, so fontconfig has loaded nothing for them.
+std::vector<std::string> QtBackend::SystemTextFamilies() const {
+  std::vector<std::string> families = {QApplication::font("QMessageBox").family().toStdString()};
+  if (std::string general = QGuiApplication::font().family().toStdString();
+      general != families.front()) {
+    families.push_back(std::move(general));
+  }
+  return families;
 }
 
 Size QtBackend::ScrollBarThickness() const {

@@ -297,13 +297,15 @@ std::vector<std::string> FaceDirectories(FcConfig* config) {
   return directories;
 }
 
-// In a process of its own, as the program's start: whether what is current afterwards holds the
-// shipped faces' directories only, as the program's own does; the system's holds their parents.
-int InChild(const char* chosen) {
+// In a process of its own, as the program's start, with the toolkit's texts in `families`:
+// whether what is current afterwards holds the shipped faces' directories only, as the program's
+// own does; the system's holds their parents.
+int InChild(const char* chosen, const std::vector<std::string>& families) {
   const pid_t child = fork();
   if (child == 0) {
     if (chosen != nullptr) setenv(chosen, "/nowhere", 1);
-    const bool own = UseOwnFontConfigWhereItDrawsAll(ItalianWindow());
+    FontConfigChoice choice(ItalianWindow());
+    const bool own = choice.MakeCurrent(families);
     std::vector<std::string> current = FaceDirectories(FcConfigGetCurrent());
     std::vector<std::string> shipped = SystemFontPlaces().face_directories;
     std::sort(current.begin(), current.end());
@@ -319,9 +321,52 @@ int InChild(const char* chosen) {
 TEST_F(LinuxFonts, AConfigurationTheUserChoseIsLeftToFontconfig) {
   Environment file("FONTCONFIG_FILE", nullptr);
   Environment path("FONTCONFIG_PATH", nullptr);
-  EXPECT_EQ(InChild(nullptr), 10) << "the program's own configuration is current";
+  EXPECT_EQ(InChild(nullptr, {"Liberation Sans"}), 10) << "the program's own configuration";
   for (const char* chosen : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"}) {
-    EXPECT_EQ(InChild(chosen), 20) << chosen;
+    EXPECT_EQ(InChild(chosen, {"Liberation Sans"}), 20) << chosen;
+  }
+}
+
+// An error box in a theme's font that the program's own configuration lacks (as GNOME's
+// Cantarell, KDE's Noto Sans): the system's is current, the one fontconfig would have loaded.
+TEST_F(LinuxFonts, WhereTheToolkitsTextsTakeAnotherFaceTheSystemsConfigurationIsCurrent) {
+  Environment file("FONTCONFIG_FILE", nullptr);
+  Environment path("FONTCONFIG_PATH", nullptr);
+  EXPECT_EQ(InChild(nullptr, {"Liberation Sans", "DejaVu Serif"}), 20);
+}
+
+// The families of the toolkit's own texts: each must come out in the face the system gives it,
+// or the system's configuration is used. DejaVu Serif stands for a face the system has and the
+// program's own configuration leaves out (a theme's Cantarell or Noto Sans).
+TEST_F(LinuxFonts, TheProgramsOwnConfigurationOnlyWhereTheToolkitsTextsTakeTheSystemsFaces) {
+  const std::string other_sans_serif =
+      "<fontconfig><alias><family>sans-serif</family><prefer><family>DejaVu Serif</family>"
+      "</prefer></alias></fontconfig>";
+  struct Case {
+    const char* what;
+    std::vector<std::string> families;
+    bool users_sans_serif_is_another_face;
+    bool own;
+  };
+  const Case cases[] = {
+      {"no texts of the toolkit's", {}, false, true},
+      {"the shipped faces by name", {"Liberation Sans", "DejaVu Sans"}, false, true},
+      {"a theme's face the program's own lacks", {"DejaVu Serif"}, false, false},
+      {"one of two families so", {"Liberation Sans", "DejaVu Serif"}, false, false},
+      {"Qt's default where sans-serif is another face", {"Sans Serif"}, true, false},
+      {"a theme's unknown family where sans-serif is another face", {"Nobody's"}, true, false},
+      {"a shipped face by name where sans-serif is another face", {"DejaVu Sans"}, true, true},
+  };
+  const fs::path users_file = home.path() / "config" / "fontconfig" / "fonts.conf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(users_file);
+    if (c.users_sans_serif_is_another_face) Write(users_file, other_sans_serif);
+    const FontConfig own = OwnFontConfig(ItalianWindow(), SystemFontPlaces());
+    const FontConfig system = SystemConfig(SystemRules());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(GivesTheSystemsFaces(own.get(), system.get(), c.families), c.own);
   }
 }
 

@@ -112,6 +112,41 @@ class FontsTest(SessionTest):
                     self.assertTrue(faces_holding(character) & systems_faces,
                                     f"{character!r} is drawn from none of {faces}")
 
+    def test_the_toolkits_texts_in_another_face_keep_the_systems_configuration(self):
+        """Qt draws texts of its own for the program (an error box, on Wayland a title bar) in
+        the theme's font, or in Qt's default, the system's sans-serif: where the program's own
+        configuration would give such a font another face than the system's does, the system's
+        configuration is used. WenQuanYi Micro Hei stands for a face the program does not ship
+        (GNOME's Cantarell, KDE's Noto Sans)."""
+        other = "WenQuanYi Micro Hei"
+        gnome = {"XDG_CURRENT_DESKTOP": "GNOME"}
+        # Each case: what it is, the theme, the files in XDG_CONFIG_HOME, and whether the
+        # program's own configuration draws.
+        cases = [
+            ("GNOME's theme in its default font", gnome, {}, True),
+            ("GNOME's theme in a face the program lacks", gnome,
+             {"gtk-3.0/settings.ini": f"[Settings]\ngtk-font-name = {other} 10\n"}, False),
+            ("the user's sans-serif another face", {},
+             {"fontconfig/fonts.conf": "<fontconfig><alias><family>sans-serif</family><prefer>"
+                                       f"<family>{other}</family></prefer></alias></fontconfig>"},
+             False),
+        ]
+        for number, (what, theme, files, own) in enumerate(cases):
+            with self.subTest(what):
+                home = os.path.join(self.session.directory, f"config-{number}")
+                for name, text in files.items():
+                    os.makedirs(os.path.dirname(os.path.join(home, name)), exist_ok=True)
+                    with open(os.path.join(home, name), "w") as f:
+                        f.write(text)
+                env = {**theme, "XDG_CONFIG_HOME": home}
+                _, ours, _, caches = self.picture(env)
+                _, systems, _, system_caches = self.picture({**env, **SYSTEMS_CONFIGURATION})
+                self.assert_same_pixels(ours[0], systems[0], "the start line")
+                if own:
+                    self.assertLess(caches, system_caches)
+                else:
+                    self.assertEqual(caches, system_caches)
+
 
 if __name__ == "__main__":
     main("program", "locales")
