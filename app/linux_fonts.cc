@@ -177,12 +177,12 @@ bool Holds(const FcPattern* face, const std::string& text) {
   return true;
 }
 
-// The file and index of the face `config` gives `family` at `weight`, as Qt asks for a family it
-// has no face of by that name; empty where it gives none.
-std::string FaceFile(FcConfig* config, const std::string& family, int weight) {
+// The file and index of the face `config` gives `family`, as Qt asks for a family it has no face of
+// by that name; empty where it gives none. The regular face tells the family, and the program's
+// own configuration holds each of its families whole, so a bold text comes from the same family.
+std::string FaceFile(FcConfig* config, const std::string& family) {
   const Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, Bytes(family.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
@@ -237,11 +237,19 @@ FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& pla
   return Built(std::move(own));
 }
 
+FontConfig SystemsFontConfig() {
+  FontConfig config(FcConfigCreate());
+  if (!config || FcConfigParseAndLoad(config.get(), nullptr, FcTrue) == FcFalse) return nullptr;
+  FcStrList* caches = FcConfigGetCacheDirs(config.get());
+  const bool cached = caches != nullptr && FcStrListNext(caches) != nullptr;
+  FcStrListDone(caches);
+  if (!cached) return nullptr;
+  return Built(std::move(config));
+}
+
 bool GivesTheSystemsFaces(FcConfig* own, FcConfig* system, std::span<const std::string> families) {
   for (const std::string& family : families) {
-    for (const int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD}) {
-      if (FaceFile(own, family, weight) != FaceFile(system, family, weight)) return false;
-    }
+    if (FaceFile(own, family) != FaceFile(system, family)) return false;
   }
   return true;
 }
@@ -266,7 +274,7 @@ FontConfigChoice::~FontConfigChoice() {
 
 void FontConfigChoice::Make() {
   own_ = OwnFontConfig(shown_, SystemFontPlaces());
-  system_.reset(FcInitLoadConfigAndFonts());
+  system_ = SystemsFontConfig();
 }
 
 bool FontConfigChoice::MakeCurrent(std::span<const std::string> toolkit_families) {

@@ -44,7 +44,12 @@ FontPlaces SystemFontPlaces();
 // its font's face lacks, or its font has no face among them.
 FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& places);
 
-// Whether `own` gives each of `families`, regular and bold, the face `system` gives it: the
+// The system's configuration, as fontconfig loads it at Qt's first font, less the list of the
+// rules templates it reads besides (for fc-conflist, and no rule of it): nothing where fontconfig
+// would fall back to a configuration of its own.
+FontConfig SystemsFontConfig();
+
+// Whether `own` gives each of `families` the face `system` gives it: the
 // faces of the texts the toolkit draws for the program, such as its error boxes' (a desktop
 // theme's font, or a generic family that the system's rules may give another face).
 bool GivesTheSystemsFaces(FcConfig* own, FcConfig* system, std::span<const std::string> families);

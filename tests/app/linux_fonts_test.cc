@@ -286,6 +286,31 @@ TEST_F(LinuxFonts, QtsDefaultFontIsTheFaceTheSystemGivesIt) {
   }
 }
 
+// Made current where the program's own is not, it must be the one fontconfig would have loaded:
+// the same faces, each drawn the same, the user's own file included.
+TEST_F(LinuxFonts, TheSystemsConfigurationIsTheOneFontconfigLoads) {
+  Write(home.path() / "config" / "fontconfig" / "fonts.conf",
+        "<fontconfig><match target=\"pattern\"><test name=\"family\"><string>DejaVu Sans</string>"
+        "</test><edit name=\"antialias\" mode=\"assign\"><bool>false</bool></edit></match>"
+        "</fontconfig>");
+  const FontConfig ours = SystemsFontConfig();
+  const FontConfig fontconfigs(FcInitLoadConfigAndFonts());
+  ASSERT_NE(ours, nullptr);
+  ASSERT_NE(fontconfigs, nullptr);
+  std::vector<std::string> our_faces = FaceFiles(ours.get());
+  std::vector<std::string> its_faces = FaceFiles(fontconfigs.get());
+  std::sort(our_faces.begin(), our_faces.end());
+  std::sort(its_faces.begin(), its_faces.end());
+  EXPECT_EQ(our_faces, its_faces);
+  for (const char* family :
+       {"Sans Serif", "DejaVu Sans", "Liberation Sans", "monospace", "serif", "Nobody's"}) {
+    for (const bool bold : {false, true}) {
+      EXPECT_EQ(Drawing(ours.get(), family, 11, bold), Drawing(fontconfigs.get(), family, 11, bold))
+          << family << (bold ? " bold" : "");
+    }
+  }
+}
+
 // The directories the configuration took faces from, subdirectories too.
 std::vector<std::string> FaceDirectories(FcConfig* config) {
   std::vector<std::string> directories;
