@@ -49,9 +49,9 @@ FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& pla
 // would fall back to a configuration of its own.
 FontConfig SystemsFontConfig();
 
-// Whether `own` gives each of `families` the face `system` gives it: the
-// faces of the texts the toolkit draws for the program, such as its error boxes' (a desktop
-// theme's font, or a generic family that the system's rules may give another face).
+// Whether `own` gives each of `families` the face `system` gives it: the faces of the texts the
+// toolkit draws for the program, such as its error boxes' (a desktop theme's font, or a generic
+// family that the system's rules may give another face).
 bool GivesTheSystemsFaces(FcConfig* own, FcConfig* system, std::span<const std::string> families);
 
 // Which configuration fontconfig has for the program, chosen once the toolkit has started and
