@@ -148,6 +148,13 @@ void NativeWindow::MoveFrameTo(Point outer) {
   // By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
   // and asking for it again would keep it.
   const Size inner = size_.value_or(Size{width(), height()});
+  // Where only the place changes, the widget moves its native window alone, with the size that
+  // window last had from X; a window manager held up reports the size the window was made with
+  // (Qt's 640x480) before it grants the layer's, and the move would ask for that size again.
+  if (QWindow* native = windowHandle();
+      native != nullptr && native->size() != QSize(inner.width, inner.height)) {
+    native->resize(inner.width, inner.height);
+  }
   setGeometry(outer.x + frame.margins.left, outer.y + frame.margins.top, inner.width, inner.height);
   if (frame.state != FrameState::Known && windowHandle() != nullptr) {
     windowHandle()->setGeometry(outer.x, outer.y, inner.width, inner.height);

@@ -245,6 +245,8 @@ TEST_F(Contract, AFrameToldLateStillCentresTheFormWithIt) {
         return CornerOf(outer) == Centred(SizeOf(outer)) && outer == form->BoundsRect();
       };
       EXPECT_TRUE(Wait(centred, 10s));
+      // The size the layer gave, whatever size the system had for the window before it framed it.
+      EXPECT_EQ(SizeOf(probe_->InnerBounds(*form)), form->ClientSize());
       if (hold == 100ms) {
         EXPECT_EQ(first, CornerOf(probe_->OuterBounds(*form))) << "moved once on screen";
       }
