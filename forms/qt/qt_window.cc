@@ -134,7 +134,7 @@ WindowFrame NativeWindow::Frame() {
 // With the frame known, the inner area goes inside it, and the window manager frames it where it
 // is (Qt's static gravity): the frame lands at outer. Without, the manager is asked to put its
 // frame, whatever it turns out to be, at outer (north-west gravity), so that it never lies above
-// or left of it; the native window is then given the widget's geometry too, or showing the widget
+// or left of it; the native window is given the widget's geometry too, or showing the widget
 // would place the window again by its inner area.
 void NativeWindow::MoveFrameTo(Point outer) {
   // The native window is made with the first place, before the layout measures text and before
