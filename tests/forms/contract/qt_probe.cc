@@ -176,13 +176,22 @@ Qt::KeyboardModifiers QtModifiers(Modifiers modifiers) {
   return held;
 }
 
-// The process of the desktop's window manager: the openbox that runs on this display.
+// The process of the desktop's window manager: the openbox that runs on this display. A display
+// of the same name in another network or mount namespace (a Debian root's, another session's) is
+// another server, with an openbox of its own.
 pid_t WindowManager() {
   const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+  const auto namespaces = [](const std::filesystem::path& process) {
+    std::error_code error;
+    return std::filesystem::read_symlink(process / "ns/net", error).string() + " " +
+           std::filesystem::read_symlink(process / "ns/mnt", error).string();
+  };
+  const std::string ours = namespaces("/proc/self");
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     if (!std::getline(comm, name) || name != "openbox") continue;
+    if (namespaces(entry.path()) != ours) continue;
     std::ifstream environ(entry.path() / "environ");
     for (std::string variable; std::getline(environ, variable, '\0');) {
       if (variable == display) return static_cast<pid_t>(std::stoi(entry.path().filename()));
