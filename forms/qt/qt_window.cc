@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmorin::forms::qt {
 namespace {
@@ -133,7 +134,7 @@ WindowFrame NativeWindow::Frame() {
 // With the frame known, the inner area goes inside it, and the window manager frames it where it
 // is (Qt's static gravity): the frame lands at outer. Without, the manager is asked to put its
 // frame, whatever it turns out to be, at outer (north-west gravity), so that it never lies above
-// or left of it; the native window is then given the widget's geometry too, or showing the widget
+// or left of it; the native window is given the widget's geometry too, or showing the widget
 // would place the window again by its inner area.
 void NativeWindow::MoveFrameTo(Point outer) {
   // The native window is made with the first place, before the layout measures text and before
@@ -148,14 +149,25 @@ void NativeWindow::MoveFrameTo(Point outer) {
   // By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
   // and asking for it again would keep it.
   const Size inner = size_.value_or(Size{width(), height()});
-  setGeometry(outer.x + frame.margins.left, outer.y + frame.margins.top, inner.width, inner.height);
+  const QRect area(outer.x + frame.margins.left, outer.y + frame.margins.top, inner.width,
+                   inner.height);
+  // The native window first, in one request: where only the place changes, the widget moves it
+  // alone, with the size it last had from X, and a window manager held up tells the size the
+  // window was made with (Qt's 640x480) before it grants the layer's.
+  if (QWindow* native = windowHandle()) native->setGeometry(area);
+  setGeometry(area);
   if (frame.state != FrameState::Known && windowHandle() != nullptr) {
-    windowHandle()->setGeometry(outer.x, outer.y, inner.width, inner.height);
     windowHandle()->setFramePosition({outer.x, outer.y});
   }
 }
 
 void NativeWindow::ShowIn(WindowState state) {
+  // Before its first mapping, X may have told the window the place and size it was made with: a
+  // window manager held up tells them before it grants the layer's. Shown so, the window would
+  // ask for them again; it is put where the layer put it first.
+  if (!std::exchange(shown_, true) && state == WindowState::Normal && place_) {
+    MoveFrameTo(*place_);
+  }
   switch (state) {
     case WindowState::Normal:
       showNormal();

@@ -60,8 +60,9 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   // What the layer was told last, so that it is told only what changed:
   std::optional<Size> size_;  // or the size it set itself
   std::optional<Margins> frame_;
-  // Where the layer last put the frame's corner, for a size given after it.
+  // Where the layer last put the frame's corner, for a size given after it and the first showing.
   std::optional<Point> place_;
+  bool shown_ = false;
   QWidget* viewport_;
   // Made when first shown.
   QScrollBar* horizontal_ = nullptr;

@@ -105,7 +105,10 @@ struct RecordedWindow final : WindowEvents {
   }
   void Destroyed() override {}
   void Activated() override {}
-  void FrameChanged(Margins frame) override { frames.push_back(frame); }
+  void FrameChanged(Margins frame) override {
+    frames.push_back(frame);
+    if (on_frame) on_frame();
+  }
   void ShownAt(Point outer) override { shown_at.push_back(outer); }
   Size InnerSizeFor(int /*pixels_per_inch*/) override { return {}; }
   void DensityChanged(int /*pixels_per_inch*/, Size /*inner*/) override {}
@@ -118,6 +121,7 @@ struct RecordedWindow final : WindowEvents {
   std::vector<Size> sizes;
   std::vector<Margins> frames;
   std::vector<Point> shown_at;
+  std::function<void()> on_frame;
 };
 
 class Contract : public ::testing::Test {
@@ -237,6 +241,7 @@ TEST_F(Contract, AFrameToldLateStillCentresTheFormWithIt) {
     TContractForm* form = nullptr;
     TApplication app(backend_);
     app.CreateForm(form);
+    const Size given = form->ClientSize();
     RunWith(app, [&] {
       ASSERT_TRUE(Wait([&] { return probe_->Shown(*form); }, 10s));
       const Point first = CornerOf(probe_->OuterBounds(*form));
@@ -245,6 +250,8 @@ TEST_F(Contract, AFrameToldLateStillCentresTheFormWithIt) {
         return CornerOf(outer) == Centred(SizeOf(outer)) && outer == form->BoundsRect();
       };
       EXPECT_TRUE(Wait(centred, 10s));
+      // The size the layer gave, whatever size the system had for the window before it framed it.
+      EXPECT_EQ(SizeOf(probe_->InnerBounds(*form)), given);
       if (hold == 100ms) {
         EXPECT_EQ(first, CornerOf(probe_->OuterBounds(*form))) << "moved once on screen";
       }
@@ -259,11 +266,21 @@ TEST_F(Contract, AWindowsFrameAndWhereItAppearsAreToldAsTheSystemHasThem) {
   if (const auto why = probe_->Lacks(Ability::SeePlaces)) {
     GTEST_SKIP() << *why;
   }
-  std::vector<std::chrono::milliseconds> holds = {0ms};
-  if (!probe_->Lacks(Ability::HoldFrames)) holds.push_back(300ms);
-  for (const auto hold : holds) {
-    SCOPED_TRACE(hold.count());
-    probe_->HoldFrames(hold);
+  struct Case {
+    std::chrono::milliseconds hold;
+    // Shown before the frame is told, and put again as it is told, as the layer does when its
+    // hold ends first.
+    bool shown_before_told;
+  };
+  std::vector<Case> cases = {{0ms, false}};
+  if (!probe_->Lacks(Ability::HoldFrames)) {
+    cases.push_back({300ms, false});
+    cases.push_back({300ms, true});
+  }
+  for (const Case c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.hold.count() << " ms" << (c.shown_before_told ? ", shown before told" : ""));
+    probe_->HoldFrames(c.hold);
     const Named bare("Bare window");
     RecordedWindow events;
     const std::unique_ptr<WindowPeer> window = backend_.CreateWindow(events);
@@ -274,14 +291,24 @@ TEST_F(Contract, AWindowsFrameAndWhereItAppearsAreToldAsTheSystemHasThem) {
       window->MoveTo({40, 30});
       window->SetInnerSize({300, 80});
       const WindowFrame before = window->Frame();
-      if (hold > 0ms) {
+      if (c.hold > 0ms) {
         EXPECT_EQ(before.state, FrameState::Pending);
       }
       // Pending, it is told before the window is shown, while the layer holds the showing back.
-      if (before.state == FrameState::Pending) {
-        EXPECT_TRUE(Wait([&] { return !events.frames.empty(); }, hold + 5s));
+      const auto told = [&] { return !events.frames.empty(); };
+      if (before.state == FrameState::Pending && !c.shown_before_told) {
+        EXPECT_TRUE(Wait(told, c.hold + 5s));
+      }
+      if (c.shown_before_told) {
+        events.on_frame = [&] {
+          events.on_frame = nullptr;
+          window->MoveTo({40, 30});
+        };
       }
       window->Show(WindowState::Normal);
+      if (c.shown_before_told) {
+        EXPECT_TRUE(Wait(told, c.hold + 5s));
+      }
       ASSERT_TRUE(Wait([&] { return probe_->Shown(bare); }, 10s));
       ASSERT_TRUE(Wait([&] { return window->Frame().state == FrameState::Known; }, 10s));
       const auto framed = [&] {
@@ -292,6 +319,8 @@ TEST_F(Contract, AWindowsFrameAndWhereItAppearsAreToldAsTheSystemHasThem) {
                                                   outer.Bottom() - inner.Bottom()};
       };
       EXPECT_TRUE(Wait(framed, 5s));
+      // Put again while the system was yet to show it, it may first show where it was put first.
+      Wait([&] { return CornerOf(probe_->OuterBounds(bare)) == Point{40, 30}; }, 5s);
       EXPECT_EQ(CornerOf(probe_->OuterBounds(bare)), (Point{40, 30}));
       EXPECT_EQ(SizeOf(probe_->InnerBounds(bare)), (Size{300, 80}));
       // Told, too, if it was not known at first: the backend may know it before it tells it.
@@ -304,7 +333,9 @@ TEST_F(Contract, AWindowsFrameAndWhereItAppearsAreToldAsTheSystemHasThem) {
       if (probe_->MayShowWindowsElsewhere()) {
         EXPECT_TRUE(Wait([&] { return !events.shown_at.empty(); }, 5s));
       }
-      for (const Point at : events.shown_at) EXPECT_EQ(at, (Point{40, 30}));
+      if (!c.shown_before_told) {
+        for (const Point at : events.shown_at) EXPECT_EQ(at, (Point{40, 30}));
+      }
       window->Hide();
     });
     probe_->HoldFrames(0ms);

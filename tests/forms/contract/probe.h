@@ -135,7 +135,8 @@ class Probe {
   // The system moves the window to a screen of pixels_per_inch, as it does with windows that ask
   // their size there first.
   virtual void ChangeDensity(const Named& window, int pixels_per_inch) = 0;
-  // The system tells no window's frame until `hold` from now has passed.
+  // The system tells no window's frame until `hold` from now has passed, and then answers as one
+  // that was held up does.
   virtual void HoldFrames(std::chrono::milliseconds hold) = 0;
   // The program is busy for a while, its loop not running.
   virtual void Busy(std::chrono::milliseconds how_long) = 0;

@@ -176,19 +176,99 @@ Qt::KeyboardModifiers QtModifiers(Modifiers modifiers) {
   return held;
 }
 
-// The process of the desktop's window manager: the openbox that runs on this display.
+// The process of the desktop's window manager: the openbox that runs on this display. A display
+// of the same name in another network or mount namespace (a Debian root's, another session's) is
+// another server, with an openbox of its own.
 pid_t WindowManager() {
   const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+  const auto namespaces = [](const std::filesystem::path& process) {
+    std::error_code error;
+    return std::filesystem::read_symlink(process / "ns/net", error).string() + " " +
+           std::filesystem::read_symlink(process / "ns/mnt", error).string();
+  };
+  const std::string ours = namespaces("/proc/self");
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     if (!std::getline(comm, name) || name != "openbox") continue;
+    if (namespaces(entry.path()) != ours) continue;
     std::ifstream environ(entry.path() / "environ");
     for (std::string variable; std::getline(environ, variable, '\0');) {
       if (variable == display) return static_cast<pid_t>(std::stoi(entry.path().filename()));
     }
   }
   return 0;
+}
+
+// The frame the window manager puts around a window of the usual kind, as it states it when asked
+// beforehand; nothing where it does not say within a second.
+std::vector<std::uint32_t> StatedFrame(const X11& x11) {
+  xcb_connection_t* c = x11.Connection();
+  const xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x11.Root(), 0, 0, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = window;
+  request.type = x11.Atom("_NET_REQUEST_FRAME_EXTENTS");
+  xcb_send_event(c, 0, x11.Root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&request));
+  xcb_flush(c);
+  std::vector<std::uint32_t> frame;
+  for (int tries = 0; tries < 100; ++tries) {
+    frame = x11.Cardinals(window, "_NET_FRAME_EXTENTS");
+    if (frame.size() == 4 && frame != std::vector<std::uint32_t>(4, 0)) break;
+    frame.clear();
+    std::this_thread::sleep_for(10ms);
+  }
+  xcb_destroy_window(c, window);
+  xcb_flush(c);
+  return frame;
+}
+
+// The first answers of a window manager that was held up, as openbox gives them when it goes on,
+// each at once to every window of this process that waits to be managed: the size X still has
+// for the window (a synthetic ConfigureNotify; the sizes asked for meanwhile are granted only
+// after), and its frame. Given together, before the manager itself goes on, as a program on a
+// loaded machine takes them: in one go.
+void AnswerAsAHeldUpManager(const std::vector<std::uint32_t>& frame) {
+  const X11 x11;
+  xcb_connection_t* c = x11.Connection();
+  const Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, x11.Root()), nullptr));
+  if (!tree || frame.size() != 4) return;
+  const xcb_atom_t frame_extents = x11.Atom("_NET_FRAME_EXTENTS");
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const xcb_window_t window = children[i];
+    if (x11.Cardinals(window, "_NET_WM_PID") !=
+            std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())} ||
+        x11.Viewable(window)) {
+      continue;
+    }
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) continue;
+    xcb_configure_notify_event_t told{};
+    told.response_type = XCB_CONFIGURE_NOTIFY;
+    told.event = window;
+    told.window = window;
+    told.x = geometry->x;
+    told.y = geometry->y;
+    told.width = geometry->width;
+    told.height = geometry->height;
+    told.border_width = geometry->border_width;
+    char event[32] = {};  // every event is sent as 32 bytes
+    std::memcpy(event, &told, sizeof told);
+    // Each done before the next, in this order.
+    std::free(xcb_request_check(
+        c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, event)));
+    std::free(xcb_request_check(
+        c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, frame_extents,
+                                       XCB_ATOM_CARDINAL, 32, 4, frame.data())));
+  }
 }
 
 class QtProbe final : public Probe {
@@ -519,9 +599,13 @@ class QtProbe final : public Probe {
     if (hold <= 0ms || !x11_) return;
     const pid_t manager = WindowManager();
     if (manager == 0) throw std::runtime_error("no window manager found on this display");
+    const std::vector<std::uint32_t> frame = StatedFrame(*x11_);
     kill(manager, SIGSTOP);
-    holder_ = std::thread([manager, hold] {
+    holder_ = std::thread([manager, hold, frame] {
       std::this_thread::sleep_for(hold);
+      AnswerAsAHeldUpManager(frame);
+      // Time for the program to take those answers alone, before the manager's own.
+      std::this_thread::sleep_for(200ms);
       kill(manager, SIGCONT);
     });
   }
