@@ -20,6 +20,8 @@
 #include <string>
 
 #include "app/icon/window_icon.h"
+#include "app/linux_fonts.h"
+#include "app/velmorin.h"
 
 namespace velmorin {
 namespace linux_start {
@@ -182,12 +184,16 @@ std::string FailureLine(const forms::SystemFailure& failure) {
 
 }  // namespace linux_start
 
-forms::Backend& StartUp() {
+forms::Backend& StartUp(const uptime::Readings& readings) {
   if (const std::optional<std::string> missing = linux_start::SecureProcessLimits()) {
     linux_start::EndWith(*missing);
   }
+  // Qt loads fontconfig's configuration at its first font, whichever is current by then: chosen
+  // once Qt has told the faces of its own texts, made while it starts.
+  linux_start::FontConfigChoice fonts(ShownTexts(readings));
   forms::Backend& backend =
       forms::NativeBackend({&linux_start::SayIgnored, &linux_start::EndWithFailure});
+  fonts.MakeCurrent(backend.SystemTextFamilies());
   backend.SetApplicationIcon(WindowIcon());
   return backend;
 }

@@ -4,6 +4,7 @@
 
 // The command line changes nothing, so it is not even looked at.
 int main() {
-  velmorin::forms::Backend& backend = velmorin::StartUp();
-  return velmorin::Velmorin(backend, velmorin::readings::Present());
+  velmorin::uptime::Readings& readings = velmorin::readings::Present();
+  velmorin::forms::Backend& backend = velmorin::StartUp(readings);
+  return velmorin::Velmorin(backend, readings);
 }

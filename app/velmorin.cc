@@ -1,6 +1,5 @@
 #include "app/velmorin.h"
 
-#include "app/fonts.h"
 #include "forms/application.h"
 #include "ui/main_form.h"
 
@@ -10,7 +9,7 @@ int Velmorin(forms::Backend& backend, uptime::Readings& readings) {
   return forms::RunProgram(backend, [&backend, &readings] {
     SubstituteMissingFonts(backend);
     forms::TApplication Application(backend);
-    Application.SetTitle("Velmorin");
+    Application.SetTitle(kTitle);
     Application.SetOnSettingChange(
         [&readings](forms::TObject* /*Sender*/) { readings.ReReadUserFormats(); });
     Application.CreateForm(ui::UptimeForm, readings);

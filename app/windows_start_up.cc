@@ -3,6 +3,6 @@
 namespace velmorin {
 
 // Windows asks nothing of the program before the first window.
-forms::Backend& StartUp() { return forms::NativeBackend(); }
+forms::Backend& StartUp(const uptime::Readings& /*readings*/) { return forms::NativeBackend(); }
 
 }  // namespace velmorin

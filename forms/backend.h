@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "forms/geometry.h"
 
@@ -76,6 +77,10 @@ class Screen {
   // From now on, text in `family` is drawn and measured in `substitute` wherever the system lacks
   // `family`. Left undone, the system's own stand-in is drawn.
   virtual void SubstituteFont(const std::string& /*family*/, const std::string& /*substitute*/) {}
+  // The font families the system draws its own texts in, in the program's windows and boxes: an
+  // error box's and, where the toolkit draws the windows' title bars itself, theirs. Told without
+  // measuring any text. Left undone (none) where no such text depends on the program's process.
+  virtual std::vector<std::string> SystemTextFamilies() const { return {}; }
 };
 
 // ---- The loop and the system ----

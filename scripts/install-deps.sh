@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
   git cmake ninja-build g++ clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev locales tzdata
-  qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core fonts-liberation librsvg2-bin
+  qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
+  librsvg2-bin fonts-wqy-microhei
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  weston qt6-wayland python3-xlib
+  weston qt6-wayland qt6-gtk-platformtheme python3-xlib
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
   appstream appstream-compose librsvg2-common desktop-file-utils dpkg-dev file lintian mmdebstrap
   build-essential debhelper autopkgtest reprotest disorderfs faketime sudo

@@ -126,7 +126,7 @@ cross_root() {
   local tools=(cmake ninja-build build-essential dpkg-dev debhelper file "g++-$gnu_type"
     qemu-user-static qt6-base-dev googletest librsvg2-bin appstream desktop-file-utils
     fonts-dejavu-core fonts-liberation tzdata)
-  local libraries=(qt6-base-dev libgl-dev libxcb1-dev)
+  local libraries=(qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev)
   tarball=$(root_tarball "bookworm-cross-$arch" bookworm "$build_arch,$arch" \
     --include="$(IFS=,; echo "${tools[*]},${libraries[*]/%/:$arch}")")
   mkdir -p build/cross-roots

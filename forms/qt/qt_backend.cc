@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "forms/qt/qt_environment.h"
 #include "forms/qt/qt_messages.h"
@@ -48,6 +50,7 @@ QtBackend::QtBackend(const SystemReport& report) {
   for (const IgnoredSetting& setting : SetAsideUnusableScaleSettings()) {
     if (report.setting_ignored != nullptr) report.setting_ignored(setting);
   }
+  SendPixelsOverTheConnection();
   if (report.failure != nullptr) {
     // Refused by the X server, Qt's connection would have libxcb write the server's reason on a
     // line of its own before any word of Qt's: a connection of the backend's own asks first.
@@ -125,6 +128,17 @@ Size QtBackend::VirtualScreenSize() const {
 // fontconfig's own stand-in for it, which depends on whatever else is installed.
 void QtBackend::SubstituteFont(const std::string& family, const std::string& substitute) {
   QFont::insertSubstitution(ToQString(family), ToQString(substitute));
+}
+
+// The theme's: an error box takes its message font, a title bar Qt draws its general one. Neither
+// is matched to a face yet, so fontconfig has loaded nothing for them.
+std::vector<std::string> QtBackend::SystemTextFamilies() const {
+  std::vector<std::string> families = {QApplication::font("QMessageBox").family().toStdString()};
+  if (std::string general = QGuiApplication::font().family().toStdString();
+      general != families.front()) {
+    families.push_back(std::move(general));
+  }
+  return families;
 }
 
 Size QtBackend::ScrollBarThickness() const {

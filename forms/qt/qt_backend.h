@@ -43,6 +43,7 @@ class QtBackend final : public Backend {
   Size VirtualScreenSize() const override;
   void SubstituteFont(const std::string& family, const std::string& substitute) override;
   Size ScrollBarThickness() const override;
+  std::vector<std::string> SystemTextFamilies() const override;
   void SetApplicationIcon(std::span<const Picture> pictures) override;
   void RunLoop(ApplicationEvents& application) override;
   void Quit() override;

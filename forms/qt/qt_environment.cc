@@ -56,4 +56,6 @@ std::vector<IgnoredSetting> SetAsideUnusableScaleSettings() {
   return ignored;
 }
 
+void SendPixelsOverTheConnection() { setenv("QT_XCB_NO_MITSHM", "1", /*overwrite=*/0); }
+
 }  // namespace velmorin::forms::qt

@@ -17,4 +17,12 @@ bool UsableScaleSetting(std::string_view name, std::string_view value);
 // empty alike mean Qt's own choice.
 std::vector<IgnoredSetting> SetAsideUnusableScaleSettings();
 
+// Has Qt send a window's pixels to the X server over its connection rather than through shared
+// memory, unless QT_XCB_NO_MITSHM is set already (Qt takes any value as set). Through shared
+// memory Qt must learn that the server has read the last picture before it paints the next: a
+// round trip before each paint, whose answer wakes Qt's X reader thread and then the main thread,
+// two wake-ups more for each tick of a line. Over the connection the pixels go with the request
+// and nothing waits; a tick of the running-time line writes some 20 KiB.
+void SendPixelsOverTheConnection();
+
 }  // namespace velmorin::forms::qt

@@ -502,18 +502,25 @@ class _Atspi:
             self.context.iteration(False)
 
     def application(self, pid):
+        """The application of process `pid`. With its GTK 3 theme, Qt starts GTK, which registers
+        the process too, as an application without windows: of two, the one with windows, and
+        none until one has them."""
         self.pump()
         desktop = self.Atspi.get_desktop(0)
+        found = []
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             try:
                 if app is not None and app.get_process_id() == pid:
-                    # Read every property afresh: the texts change each second.
-                    app.set_cache_mask(self.Atspi.Cache.NONE)
-                    return app
+                    found.append((app, app.get_child_count() > 0))
             except self.Error:  # an application that is just going away
                 continue
-        return None
+        with_windows = [app for app, windows in found if windows]
+        app = with_windows[0] if with_windows else found[0][0] if len(found) == 1 else None
+        if app is not None:
+            # Read every property afresh: the texts change each second.
+            app.set_cache_mask(self.Atspi.Cache.NONE)
+        return app
 
 
 class _Session:

@@ -97,5 +97,21 @@ TEST_F(ScaleEnvironment, AnEmptySettingIsQtsOwnChoiceAndLeftAlone) {
   EXPECT_TRUE(IsSet("QT_SCALE_FACTOR"));
 }
 
+// The pixels go over the X connection unless the user set it either way: any value of theirs,
+// even an empty one, stays as it is.
+TEST_F(ScaleEnvironment, PixelsGoOverTheConnectionUnlessTheUserSetIt) {
+  Set("QT_XCB_NO_MITSHM", "");
+  for (const char* users : {static_cast<const char*>(nullptr), "", "0", "1"}) {
+    if (users == nullptr) {
+      unsetenv("QT_XCB_NO_MITSHM");
+    } else {
+      setenv("QT_XCB_NO_MITSHM", users, 1);
+    }
+    SendPixelsOverTheConnection();
+    EXPECT_TRUE(IsSet("QT_XCB_NO_MITSHM"));
+    EXPECT_EQ(Get("QT_XCB_NO_MITSHM"), users != nullptr ? users : "1") << (users ? users : "unset");
+  }
+}
+
 }  // namespace
 }  // namespace velmorin::forms::qt
