@@ -64,9 +64,18 @@ Program::Program(int show_command) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(show_command);
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process_)) {
-    throw std::runtime_error("CreateProcess failed: " + std::to_string(GetLastError()));
+  // Under a loaded machine Wine now and then fails to make the process with an internal error,
+  // before any of the program has run: that is tried again, anything else is the test's failure.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process_)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      throw std::runtime_error("CreateProcess failed: " + std::to_string(error));
+    }
+    Sleep(200);
   }
   WaitForInputIdle(process_.hProcess, 10000);
   // The window by its caption, as a user or an accessibility tool would look for it.

@@ -286,6 +286,15 @@ TEST(Window, AMaximisedWindowStaysMaximisedAndRestoresToItsSizeAtTheNewDensity) 
   EXPECT_EQ(now.bottom - now.top, maximised.bottom - maximised.top);
   PostMessageW(program.Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   ASSERT_TRUE(WaitFor([&] { return IsZoomed(program.Window()) == FALSE; }, 5s));
+  // The style changes before the restored size is set: seen from here, in between.
+  const SIZE inner = Layout(density).Inner();
+  WaitFor(
+      [&] {
+        RECT client;
+        GetClientRect(program.Window(), &client);
+        return client.right == inner.cx && client.bottom == inner.cy;
+      },
+      5s);
   ExpectLaidOutFor(program, density);
 }
 
