@@ -119,7 +119,9 @@ class FontsTest(SessionTest):
         configuration is used. WenQuanYi Micro Hei stands for a face the program does not ship
         (GNOME's Cantarell, KDE's Noto Sans)."""
         other = "WenQuanYi Micro Hei"
-        gnome = {"XDG_CURRENT_DESKTOP": "GNOME"}
+        # GTK's own accessibility bridge off: it registers the process a second time, and
+        # libatspi, reading the applications while both announce themselves, could deadlock.
+        gnome = {"XDG_CURRENT_DESKTOP": "GNOME", "NO_AT_BRIDGE": "1"}
         # Each case: what it is, the theme, the files in XDG_CONFIG_HOME, and whether the
         # program's own configuration draws.
         cases = [
