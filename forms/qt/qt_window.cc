@@ -161,12 +161,13 @@ void NativeWindow::MoveFrameTo(Point outer) {
   }
 }
 
-void NativeWindow::ShowIn(WindowState state) {
-  // Before its first mapping, X may have told the window the place and size it was made with: a
-  // window manager held up tells them before it grants the layer's. Shown so, the window would
-  // ask for them again; it is put where the layer put it first.
-  if (!std::exchange(shown_, true) && state == WindowState::Normal && place_) {
-    MoveFrameTo(*place_);
+void NativeWindow::ShowIn(WindowState state, const QIcon& icon) {
+  if (!std::exchange(shown_, true)) {
+    if (!icon.isNull()) setWindowIcon(icon);
+    // Before its first mapping, X may have told the window the place and size it was made with:
+    // a window manager held up tells them before it grants the layer's. Shown so, the window
+    // would ask for them again; it is put where the layer put it first.
+    if (state == WindowState::Normal && place_) MoveFrameTo(*place_);
   }
   switch (state) {
     case WindowState::Normal:
@@ -219,9 +220,6 @@ QtWindow::QtWindow(WindowEvents& events, const QIcon& icon)
 
 // Every size the program carries: the desktop picks the one it shows at each place. Given once the
 // window manager was asked for the frame: it answers without reading them.
-void QtWindow::Show(WindowState state) {
-  if (!std::exchange(shown_, true) && !icon_.isNull()) window_->setWindowIcon(icon_);
-  window_->ShowIn(state);
-}
+void QtWindow::Show(WindowState state) { window_->ShowIn(state, icon_); }
 
 }  // namespace velmorin::forms::qt

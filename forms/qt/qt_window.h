@@ -26,7 +26,8 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   WindowFrame Frame();
   // Puts the frame's top-left corner at outer.
   void MoveFrameTo(Point outer);
-  void ShowIn(WindowState state);
+  // icon: carried from the first showing on.
+  void ShowIn(WindowState state, const QIcon& icon);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -95,7 +96,6 @@ class QtWindow final : public WindowPeer {
  private:
   std::unique_ptr<NativeWindow> window_;
   const QIcon& icon_;
-  bool shown_ = false;
 };
 
 }  // namespace velmorin::forms::qt
