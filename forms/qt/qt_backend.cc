@@ -28,17 +28,6 @@
 #include "forms/qt/x11.h"
 
 namespace velmorin::forms::qt {
-namespace {
-
-// Qt takes the X display where it is asked to, or where nothing else is offered.
-bool QtTakesX11() {
-  const QByteArray plugin = qgetenv("QT_QPA_PLATFORM");
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-  return plugin == "xcb" || (plugin.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-}
-
-}  // namespace
-
 bool SettingsFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LocaleChange && watched == qApp && events != nullptr) {
     events->SettingsChanged();
@@ -51,16 +40,7 @@ QtBackend::QtBackend(const SystemReport& report) {
     if (report.setting_ignored != nullptr) report.setting_ignored(setting);
   }
   SendPixelsOverTheConnection();
-  if (report.failure != nullptr) {
-    // Refused by the X server, Qt's connection would have libxcb write the server's reason on a
-    // line of its own before any word of Qt's: a connection of the backend's own asks first.
-    if (QtTakesX11()) {
-      if (const std::optional<SystemFailure> failure = X11ConnectFailure()) {
-        report.failure(*failure);
-      }
-    }
-    WatchQtStarting(report.failure);
-  }
+  if (report.failure != nullptr) WatchQtStarting(report.failure);
 
   // Qt takes its own options from argv; the user's command line must change nothing. The
   // executable's name also names the desktop entry that task bars and compositors look for.

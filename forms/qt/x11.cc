@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -124,36 +126,87 @@ class Watch final : public QAbstractNativeEventFilter {
   }
 };
 
-// The error of a connection to DISPLAY's server, made and closed again. libxcb writes the
-// server's reason for refusing a connection straight to standard error; here it becomes refusal.
-int ConnectionError(std::string& refusal) {
-  std::fflush(stderr);
-  int reason[2];
-  const int saved = dup(STDERR_FILENO);
-  const bool capture = saved >= 0 && pipe2(reason, O_CLOEXEC) == 0;
-  if (capture) dup2(reason[1], STDERR_FILENO);
+// Guards the reason below, and standard error while it is taken aside.
+std::mutex connecting;
+// What the server said when it last refused a connection.
+std::string refusal;
+
+// The error of a connection to DISPLAY's server, made and closed again, and the server's reason
+// where it refused it.
+int ConnectionError(std::string& reason) {
+  {
+    const std::lock_guard lock(connecting);
+    refusal.clear();
+  }
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   const int error = xcb_connection_has_error(c);
   xcb_disconnect(c);
-  if (capture) {
-    dup2(saved, STDERR_FILENO);
-    close(reason[1]);
-    // A reason is at most 255 bytes: it fits the pipe, and the connection wrote it already.
-    char text[512];
-    const ssize_t length = read(reason[0], text, sizeof text);
-    close(reason[0]);
-    if (length > 0) {
-      std::string_view said(text, static_cast<std::size_t>(length));
-      while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.remove_suffix(1);
-      // The reason may come twice, once per try of the address.
-      refusal = std::string(said.substr(0, said.find('\n')));
-    }
-  }
-  if (saved >= 0) close(saved);
+  const std::lock_guard lock(connecting);
+  reason = refusal;
   return error;
 }
 
+// Whatever was written to the pipe, up to what it holds.
+std::string Drain(int pipe) {
+  std::string text;
+  char buffer[512];
+  ssize_t length;
+  while ((length = read(pipe, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(length));
+  }
+  return text;
+}
+
 }  // namespace
+
+}  // namespace velmorin::forms::qt
+
+// libxcb writes a server's reason for refusing a connection straight to standard error, from
+// xcb_connect_to_fd, which every way of connecting goes through, Qt's and Xlib's too. The
+// executable exports this definition (see CMakeLists.txt), so libxcb's own calls come here
+// first: the reason is kept for the program's one line instead. Another thread's words written
+// meanwhile are passed on, or lost with a refusal.
+extern "C" xcb_connection_t* xcb_connect_to_fd(int fd, xcb_auth_info_t* auth_info) {
+  using Connect = xcb_connection_t* (*)(int, xcb_auth_info_t*);
+  static const Connect real = [] {
+    void* const found = dlsym(RTLD_NEXT, "xcb_connect_to_fd");
+    if (found == nullptr) std::abort();  // libxcb is linked: it is always found
+    Connect function;
+    std::memcpy(&function, &found, sizeof function);
+    return function;
+  }();
+  using velmorin::forms::qt::connecting;
+  const std::lock_guard lock(connecting);
+  std::fflush(stderr);
+  int aside[2];
+  const int saved = dup(STDERR_FILENO);
+  // Never blocking the writer: the pipe holds a reason many times over.
+  if (saved < 0 || pipe2(aside, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (saved >= 0) close(saved);
+    return real(fd, auth_info);
+  }
+  dup2(aside[1], STDERR_FILENO);
+  xcb_connection_t* const c = real(fd, auth_info);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(aside[1]);
+  const std::string said = velmorin::forms::qt::Drain(aside[0]);
+  close(aside[0]);
+  if (xcb_connection_has_error(c) == 0) {
+    if (!said.empty()) {
+      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, said.data(), said.size());
+    }
+  } else {
+    // The server's words end with a line break.
+    std::string_view reason(said);
+    reason = reason.substr(0, reason.find('\n'));
+    while (!reason.empty() && reason.back() == ' ') reason.remove_suffix(1);
+    velmorin::forms::qt::refusal = std::string(reason);
+  }
+  return c;
+}
+
+namespace velmorin::forms::qt {
 
 void WatchX11Windows() {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
