@@ -8,7 +8,7 @@
 #include "forms/backend.h"
 #include "forms/qt/qt_text.h"
 
-// Labels and the push button: plain Qt widgets on the window's viewport, placed where the layer
+// Labels and the push button: plain Qt widgets on the window, placed where the layer
 // says.
 namespace velmorin::forms::qt {
 

@@ -33,8 +33,18 @@ NativeWindow::NativeWindow(WindowEvents& events) : events_(events) {
   // The classic dialog colour: the palette's button face, following changes of the theme.
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  viewport_ = new QWidget(this);
-  LayOut();
+  // On X11 the window manager is asked for its frame as soon as the window exists: it answers
+  // while the controls are made and measured, and the window need not wait for it to show.
+  if (OnX11()) AskForFrame();
+}
+
+// The native window is made at the latest with the first place, before the icon is set: the
+// window manager answers without reading the icon. Until it is made, Qt knows no frame at all,
+// not even one of its own drawing.
+void NativeWindow::AskForFrame() {
+  if (frame_request_ != FrameRequest::NotSent) return;
+  winId();
+  frame_request_ = RequestFrameExtents(*this) ? FrameRequest::Awaited : FrameRequest::NotOffered;
 }
 
 void NativeWindow::SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical) {
@@ -137,13 +147,7 @@ WindowFrame NativeWindow::Frame() {
 // or left of it; the native window is given the widget's geometry too, or showing the widget
 // would place the window again by its inner area.
 void NativeWindow::MoveFrameTo(Point outer) {
-  // The native window is made with the first place, before the layout measures text and before
-  // the icon is set: the window manager answers the request meanwhile, without reading the icon.
-  // Until it is made, Qt knows no frame at all, not even one of its own drawing.
-  if (frame_request_ == FrameRequest::NotSent) {
-    winId();
-    frame_request_ = RequestFrameExtents(*this) ? FrameRequest::Awaited : FrameRequest::NotOffered;
-  }
+  AskForFrame();
   place_ = outer;
   const WindowFrame frame = Frame();
   // By the size the layer knows, not Qt's: before mapping, that may be one X has not caught up on,
@@ -199,6 +203,9 @@ void NativeWindow::ReportFrame() {
   events_.FrameChanged(frame.margins);
 }
 
+// The controls lie on the window itself, under the bars and the corner between them, which hide
+// whatever of them reaches past the viewport: a widget of its own to hold them would be one more
+// level for a screen reader to walk through, with nothing in it to read.
 void NativeWindow::LayOut() {
   const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const auto shown = [this](const QScrollBar* bar) {
@@ -206,12 +213,28 @@ void NativeWindow::LayOut() {
   };
   const int v_width = shown(vertical_) ? extent : 0;
   const int h_height = shown(horizontal_) ? extent : 0;
-  viewport_->setGeometry(0, 0, std::max(0, width() - v_width), std::max(0, height() - h_height));
   if (horizontal_ != nullptr) {
     horizontal_->setGeometry(0, height() - extent, std::max(0, width() - v_width), extent);
   }
   if (vertical_ != nullptr) {
     vertical_->setGeometry(width() - extent, 0, extent, std::max(0, height() - h_height));
+  }
+  const bool corner = v_width > 0 && h_height > 0;
+  if (corner && corner_ == nullptr) {
+    corner_ = new QWidget(this);
+    corner_->setBackgroundRole(QPalette::Button);
+    corner_->setAutoFillBackground(true);
+  }
+  if (corner_ != nullptr) {
+    corner_->setGeometry(width() - extent, height() - extent, extent, extent);
+    corner_->setVisible(corner);
+  }
+}
+
+void NativeWindow::RaiseBars() {
+  for (QWidget* over :
+       {static_cast<QWidget*>(horizontal_), static_cast<QWidget*>(vertical_), corner_}) {
+    if (over != nullptr) over->raise();
   }
 }
 

@@ -12,7 +12,7 @@
 #include "forms/qt/qt_text.h"
 #include "forms/qt/x11.h"
 
-// The form's window: a plain top-level QWidget whose controls sit on a viewport child beside two
+// The form's window: a plain top-level QWidget whose controls are its children, with two
 // scroll bars of its own, placed exactly where the layer says; nothing is laid out by Qt.
 namespace velmorin::forms::qt {
 
@@ -20,7 +20,8 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
  public:
   explicit NativeWindow(WindowEvents& events);
 
-  QWidget* Viewport() const { return viewport_; }
+  // A control made after the bars goes under them again.
+  void RaiseBars();
   void SetScrollBars(const ScrollBar& horizontal, const ScrollBar& vertical);
   void SetInnerSize(Size inner);
   WindowFrame Frame();
@@ -42,6 +43,7 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   void DestroyedByAnotherClient() override;
   void FrameExtentsChanged() override;
   void Mapped() override;
+  void AskForFrame();
   void TakeStatedFrame();
   void ReportSize();
   void ReportFrame();
@@ -64,10 +66,11 @@ class NativeWindow final : public QWidget, public X11WindowEvents {
   // Where the layer last put the frame's corner, for a size given after it and the first showing.
   std::optional<Point> place_;
   bool shown_ = false;
-  QWidget* viewport_;
   // Made when first shown.
   QScrollBar* horizontal_ = nullptr;
   QScrollBar* vertical_ = nullptr;
+  // Made when both bars first show.
+  QWidget* corner_ = nullptr;
 };
 
 class QtWindow final : public WindowPeer {
@@ -87,10 +90,14 @@ class QtWindow final : public WindowPeer {
     window_->SetScrollBars(horizontal, vertical);
   }
   std::unique_ptr<LabelPeer> CreateLabel() override {
-    return std::make_unique<QtLabel>(window_->Viewport());
+    auto label = std::make_unique<QtLabel>(window_.get());
+    window_->RaiseBars();
+    return label;
   }
   std::unique_ptr<ButtonPeer> CreateButton(ButtonEvents& events) override {
-    return std::make_unique<QtButton>(window_->Viewport(), events);
+    auto button = std::make_unique<QtButton>(window_.get(), events);
+    window_->RaiseBars();
+    return button;
   }
 
  private:
