@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace velmorin::forms::qt {
 namespace {
@@ -82,6 +83,17 @@ bool ManagerOffers(xcb_connection_t* c, xcb_atom_t feature) {
   return false;
 }
 
+// For each window, the sequence number of the request that last read its frame.
+std::unordered_map<xcb_window_t, std::uint32_t> frame_read_at;
+
+// Whether a change of the window's frame, told by an event, came before its last read, which saw
+// it then. An event carries the number of the last request the server had handled from this
+// connection when it sent the event.
+bool ReadSince(xcb_window_t window, std::uint32_t told_at) {
+  const auto read = frame_read_at.find(window);
+  return read != frame_read_at.end() && static_cast<std::int32_t>(told_at - read->second) < 0;
+}
+
 X11WindowEvents* Listener(xcb_window_t window) {
   return dynamic_cast<X11WindowEvents*>(QWidget::find(static_cast<WId>(window)));
 }
@@ -112,7 +124,10 @@ class Watch final : public QAbstractNativeEventFilter {
       case XCB_PROPERTY_NOTIFY: {
         const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
         const xcb_atom_t frame_extents = AtomsOf(connection.load()).frame_extents;
-        if (property->atom == frame_extents && frame_extents != XCB_ATOM_NONE) {
+        // Read already, the frame is no news; read again, it would wait for the server, which a
+        // window manager framing the window holds meanwhile.
+        if (property->atom == frame_extents && frame_extents != XCB_ATOM_NONE &&
+            !ReadSince(property->window, event->full_sequence)) {
           if (X11WindowEvents* listener = Listener(property->window)) {
             listener->FrameExtentsChanged();
           }
@@ -245,9 +260,14 @@ void SendRequestsNow() {
 std::optional<Margins> FrameExtents(const QWidget& window) {
   xcb_connection_t* c = connection.load();
   if (c == nullptr) return std::nullopt;
-  const auto reply = Property(c, static_cast<xcb_window_t>(window.winId()),
-                              AtomsOf(c).frame_extents, XCB_ATOM_CARDINAL, 4);
-  if (!reply || xcb_get_property_value_length(reply.get()) != 16) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(c, 0, id, AtomsOf(c).frame_extents, XCB_ATOM_CARDINAL, 0, 4);
+  frame_read_at[id] = cookie.sequence;
+  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+    return std::nullopt;
+  }
   const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   const qreal ratio =
       window.windowHandle() != nullptr ? window.windowHandle()->devicePixelRatio() : 1.0;
