@@ -141,6 +141,14 @@ FontConfig Built(FontConfig config) {
   return config;
 }
 
+// The face `config` gives `pattern`, as Qt asks fontconfig for one.
+Pattern Match(FcConfig* config, FcPattern* pattern) {
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  return Pattern(FcFontMatch(config, pattern, &result));
+}
+
 // The face that `font` is drawn in: the family itself, not fontconfig's stand-in for one it lacks;
 // nothing where it is missing.
 Pattern FaceOf(FcConfig* config, const forms::TFont& font) {
@@ -151,10 +159,7 @@ Pattern FaceOf(FcConfig* config, const forms::TFont& font) {
   FcPatternAddInteger(pattern.get(), FC_WEIGHT,
                       font.style == forms::FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(config, pattern.get(), &result));
+  Pattern match = Match(config, pattern.get());
   FcChar8* family = nullptr;
   for (int i = 0; match && FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch;
        ++i) {
@@ -183,10 +188,7 @@ bool Holds(const FcPattern* face, const std::string& text) {
 std::string FaceFile(FcConfig* config, const std::string& family) {
   const Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, Bytes(family.c_str()));
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  const Pattern match(FcFontMatch(config, pattern.get(), &result));
+  const Pattern match = Match(config, pattern.get());
   FcChar8* file = nullptr;
   int index = 0;
   if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
@@ -214,27 +216,24 @@ FontPlaces SystemFontPlaces() {
 }
 
 FontConfig OwnFontConfig(std::span<const ShownText> shown, const FontPlaces& places) {
-  // Only the faces first: whether they hold every character needs no rules.
-  FontConfig faces(FcConfigCreate());
-  if (!faces || !Parse(faces.get(), PlacesDocument(places))) return nullptr;
-  faces = Built(std::move(faces));
-  if (!faces) return nullptr;
+  FontConfig own(FcConfigCreate());
+  if (!own || !Parse(own.get(), PlacesDocument(places)) ||
+      !LoadRules(own.get(), places.rules_directory)) {
+    return nullptr;
+  }
+  own = Built(std::move(own));
+  if (!own) return nullptr;
   // One look for each font.
   std::vector<std::pair<forms::TFont, Pattern>> faces_of;
   for (const ShownText& text : shown) {
     auto known = std::find_if(faces_of.begin(), faces_of.end(),
                               [&text](const auto& face) { return face.first == text.font; });
     if (known == faces_of.end()) {
-      known = faces_of.insert(faces_of.end(), {text.font, FaceOf(faces.get(), text.font)});
+      known = faces_of.insert(faces_of.end(), {text.font, FaceOf(own.get(), text.font)});
     }
     if (!known->second || !Holds(known->second.get(), text.text)) return nullptr;
   }
-  FontConfig own(FcConfigCreate());
-  if (!own || !Parse(own.get(), PlacesDocument(places)) ||
-      !LoadRules(own.get(), places.rules_directory)) {
-    return nullptr;
-  }
-  return Built(std::move(own));
+  return own;
 }
 
 FontConfig SystemsFontConfig() {

@@ -72,9 +72,9 @@ void NativeWindow::closeEvent(QCloseEvent* event) {
   events_.CloseRequested();
 }
 
-// A native window made already (by the first place, before the layout) is placed again with its
-// new size: a hidden widget would keep the size to itself, and resizing the native window alone
-// would place it by its inner corner, whatever the frame.
+// A native window made already (on X11 with the window, elsewhere by the first place) is placed
+// again with its new size: a hidden widget would keep the size to itself, and resizing the native
+// window alone would place it by its inner corner, whatever the frame.
 void NativeWindow::SetInnerSize(Size inner) {
   size_ = inner;
   resize(inner.width, inner.height);
